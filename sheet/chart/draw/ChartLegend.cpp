@@ -212,6 +212,16 @@ int32_t ChartLegendDrawable::getKeyColumnWidth(int32_t h) const {
 int32_t ChartLegendDrawable::measureTexts(ChartGraphics* g, int32_t chartWidth) {
   int32_t widest = 0;
   lastLine_ = 0;
+  if (surface_ != nullptr) {
+    // Room for two of the widest value labels joined by a dash, and at
+    // least for the widest band's own text.
+    int32_t label = 0, own = 0;
+    for (const ChartSurfaceBand& b : surface_->bands()) {
+      label = std::max(label, std::max(g->textWidth(b.lowText), g->textWidth(b.highText)));
+      own = std::max(own, g->textWidth(b.text));
+    }
+    return std::max(2 * label + g->textWidth("-A"), own);
+  }
   const int32_t room = static_cast<int32_t>(0.4 * chartWidth);
   for (auto& e : entries_) {
     const int32_t w = g->textWidth(e->text);
@@ -274,6 +284,27 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
   // Legends at the bottom and the top lie in rows whatever a reader left
   // in `vertical`.
   const bool stacked = legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop;
+  if (stacked && surface_ != nullptr) {
+    // The bands in a grid of as many columns as the width holds, a line
+    // and half the key gap each, no taller than the chart.
+    const int32_t w = std::max(1, std::min(cap, TW + KC + g8 / 2));
+    const int32_t columns = std::max(1, w / std::max(1, TW + KC));
+    const int32_t rows = ceilDiv(n, columns);
+    const int32_t pitch = t + g8 / 2;
+    const int32_t hh = std::max(1, std::min(rows * pitch, std::max(H, 1)));
+    setBounds(x, y, w, hh);
+    const int32_t cw = std::max(1, w / columns);
+    for (int32_t i = 0; i < n; ++i) {
+      ChartLegendEntry& e = *entries_[static_cast<size_t>(i)];
+      const int32_t row = i / columns, column = i % columns;
+      const int32_t cy = row * pitch + g8 / 4 + t / 2;
+      e.setGeometry(column * cw + KC / 2, cy, k7, k7, column * cw + KC, cy + h - t / 2, h);
+      e.textRect.width = std::max(0, cw - KC);
+      e.lines = {e.text};
+      e.lineCount = 1;
+    }
+    return;
+  }
   if (stacked) {
     // Each entry takes its lines and the key gap g8 below them.
     int32_t w = std::min(cap, TW + KC + g8 / 2);

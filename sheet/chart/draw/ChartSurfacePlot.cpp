@@ -109,7 +109,9 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
         colour = own.format->area.fill.foreColor;
     }
     b.bgr = g->colourRef(colour);
-    b.text = formatValue(*scale, vm->numberFormat, false, b.low) + "-" + formatValue(*scale, vm->numberFormat, false, b.high);
+    b.lowText = formatValue(*scale, vm->numberFormat, false, b.low);
+    b.highText = formatValue(*scale, vm->numberFormat, false, b.high);
+    b.text = b.lowText + "-" + b.highText;
     bands_.push_back(b);
   }
   // The grid: categories across the category axis, series from the bottom

@@ -32,6 +32,8 @@ struct ChartSurfaceBand {
   double low = 0, high = 0;
   uint32_t bgr = 0;
   std::string text;
+  // The value labels of its two ends, as the value axis writes them.
+  std::string lowText, highText;
   int16_t band = 0;
   struct Fill {
     int32_t pattern = 1, fore = 1, back = 0;

@@ -347,6 +347,11 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
       if (!overlay) p.width = std::max(1, pie ? p.width - w - marginX_ : std::min(p.width, lx - marginX_ / 2 - p.x));
       break;
   }
+  // A surface's band legend at a side stands in the middle of the chart's
+  // height.
+  if (model_->getChartType() == xlsChartModel::kSurface && legend.position != xlsChartLegend::kBottom &&
+      legend.position != xlsChartLegend::kTop)
+    ly = box.y + (box.height - h) / 2;
   if (legend.manual) {
     // Placed by the file: edges from the chart's corner, factors from the
     // automatic place; a stored size lays the entries out in it.

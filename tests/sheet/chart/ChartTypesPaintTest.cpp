@@ -2173,6 +2173,21 @@ TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
     // The legend lies beside the plot, which keeps its bands.
     EXPECT_GE(k.x, plot->innerRect().x + plot->innerRect().width) << i;
   }
+  // The bands stand a line and half the key gap apart, the legend as tall
+  // as they are, in the middle of the chart's height and wide enough for
+  // two of the widest value labels joined by "-A".
+  const int32_t t = keys->entry(0).textRect.height;
+  const int32_t g8 = static_cast<int32_t>(0.8 * t);
+  EXPECT_EQ(keys->entry(1).keyRect.y - keys->entry(0).keyRect.y, t + g8 / 2);
+  EXPECT_EQ(keys->height, 3 * (t + g8 / 2));
+  EXPECT_NEAR(keys->y + keys->height / 2, 150, 1);
+  {
+    ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+    const xlsChartLegend& model = frame_->model()->legend();
+    g.selectFont(model.effectiveHeightTwips(), model.bold != 0, model.effectiveColorIndex(), model.faceName);
+    ASSERT_TRUE(g.hasFont());
+    EXPECT_GE(keys->entry(0).textRect.width, 2 * g.textWidth("30") + g.textWidth("-A"));
+  }
   // Bubble series show round keys: the key's centre in the series colour,
   // its corner not.
   const std::string bubbles =
