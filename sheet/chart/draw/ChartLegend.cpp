@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/painter/KrPainter.h"
 #include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
@@ -463,9 +464,34 @@ void ChartLegendDrawable::moveTo(int32_t nx, int32_t ny) {
 void ChartLegendDrawable::paint(ChartGraphics* g) {
   if (g == nullptr || width <= 0 || height <= 0) return;
   const xlsChartLegend* legend = getLegend();
-  g->drawArea(x, y, x + width, y + height, legend->area);
+  KrPainter* painter = g->painter();
+  // Everything the legend draws stays within the chart, off its last row
+  // and column of pixels: first its box with the border and shadow, then
+  // its entries within the box itself.
+  const int32_t right = chart_->x + chart_->width - 1, bottom = chart_->y + chart_->height - 1;
+  const KrRect saved = painter != nullptr ? painter->getClipRect() : KrRect(0, 0, 0, 0);
+  const auto clipTo = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    l = std::max(l, chart_->x), t = std::max(t, chart_->y), r = std::min(r, right), b = std::min(b, bottom);
+    if (painter == nullptr || r <= l || b <= t) return false;
+    painter->intersectClipRect(l, t, r, b);
+    return true;
+  };
+  const auto restore = [&]() {
+    if (painter == nullptr) return;
+    const bool none = saved.left == saved.right || saved.top == saved.bottom;
+    painter->setClipRect(none ? nullptr : &saved);
+  };
+  int32_t border = legend->area.line.style == kChartNoLine ? 0 : g->lineWidth(legend->area.line);
+  if (border < 3) border = 2;
+  const int32_t shadow = legend->area.shadow ? g->px(legend->area.shadow->distance * 15, 1) / 2 : 0;
+  if (clipTo(x - border, y - border, x + width + border + shadow, y + height + border + shadow)) {
+    g->drawArea(x, y, x + width, y + height, legend->area);
+    restore();
+  }
+  if (!clipTo(x, y, x + width, y + height)) return;
   g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex(), legend->faceName);
   for (const auto& e : entries_) drawEntry(g, *e);
+  restore();
 }
 
 void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e) {

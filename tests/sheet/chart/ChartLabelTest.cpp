@@ -1516,6 +1516,34 @@ TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   }
 }
 
+// A legend is drawn within the chart: its box and a thick border never
+// over the chart's last row and column of pixels, where the chart's own
+// frame stands.
+TEST_F(ChartLegendTest, LegendsAreDrawnInsideTheChartsLastPixels) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South"));
+  const std::string boxed =
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.7\"/><c:y val=\"0.8\"/>"
+      "<c:w val=\"0.3\"/><c:h val=\"0.2\"/></c:manualLayout></c:layout><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+      "</a:solidFill><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", boxed)), 600, 400, nullptr), nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->y + l->height, 400);
+  const auto pixel = [&](int32_t x, int32_t y) {
+    const uint16_t v = reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+    return ((v >> 11) << 19) | (((v >> 5) & 63) << 10) | ((v & 31) << 3);
+  };
+  const auto red = [](uint32_t c) { return ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && (c & 0xFF) < 0x40; };
+  int32_t inside = 0, edge = 0;
+  for (int32_t x = l->x + 4; x < l->x + l->width - 4; ++x) {
+    if (red(pixel(x, 397))) ++inside;
+    if (red(pixel(x, 399))) ++edge;
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(edge, 0);
+  for (int32_t y = l->y + 4; y < 396; ++y) EXPECT_FALSE(red(pixel(599, y))) << y;
+}
+
 // A manual layout whose w and h are edges ("edge" modes) puts the legend's
 // right and bottom sides there; they were read as its size, so a legend
 // from 78 % to 97 % of the width was 97 % wide and pushed onto the plot.
