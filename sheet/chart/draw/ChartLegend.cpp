@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "graphics/painter/KrPainter.h"
 #include "sheet/chart/draw/ChartBevel.h"
@@ -13,6 +14,7 @@
 #include "sheet/chart/draw/ChartTextLines.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -169,9 +171,25 @@ std::string ChartLegendDrawable::entryText(const ChartLegendEntry& e) const {
   if (e.trend >= 0 && static_cast<size_t>(e.trend) < e.series->options.trendlines.size())
     return ChartTrendlines::name(e.series, e.series->options.trendlines[static_cast<size_t>(e.trend)]);
   if (e.point < 0) return e.series->displayName();
-  const xlsChartDataPoint* p = e.series->findPoint(e.point);
-  if (p != nullptr && !p->category.empty()) return p->category;
-  return std::to_string(e.point + 1);
+  // A point's entry reads as its category label on the axis: a number in
+  // the categories' format, an empty cell of named categories a blank.
+  const xlsChartSeries* s = e.series;
+  const xlsChartDataPoint* p = s->findPoint(e.point);
+  if (p != nullptr && !p->category.empty()) {
+    if (!xlsChartLabelFormat::isGeneral(s->categoryFormat)) {
+      char* end = nullptr;
+      const double number = std::strtod(p->category.c_str(), &end);
+      if (end != p->category.c_str() && end != nullptr && *end == 0)
+        return xlsChartLabelFormat::format(s->categoryFormat, number, chart_->model()->date1904 != 0);
+    }
+    return p->category;
+  }
+  bool named = !s->categoryRef.empty() && s->categoryRef.find("#REF!") == std::string::npos;
+  for (int32_t k = 0; !named && k < s->getPointCount(); ++k) {
+    const xlsChartDataPoint* q = s->findPoint(k);
+    named = q != nullptr && !q->category.empty();
+  }
+  return named ? std::string(" ") : std::to_string(e.point + 1);
 }
 
 bool ChartLegendDrawable::needsLineKey() const {

@@ -471,6 +471,36 @@ TEST_F(ChartLegendTest, EntriesPerSeriesOrPerPointInTheirOrder) {
     ASSERT_EQ(legend()->entryCount(), c.entries);
     EXPECT_EQ(legend()->entry(4).text, "e");
   }
+  // A point's entry reads as its category on the axis: numbers in the
+  // categories' format, a missing cell of named categories a blank (they
+  // showed the raw serial number and the point's number).
+  {
+    const auto withCats = [](const std::string& cat) {
+      std::string s = series(0, {"1", "2", "3"});
+      return s.insert(s.find("<c:val>"), cat);
+    };
+    struct Case {
+      const char* label;
+      std::string cat;
+      const char* texts[3];
+    };
+    const Case cases[] = {
+        {"dates", "<c:cat><c:numRef><c:f>Sheet1!$A$2:$A$4</c:f><c:numCache><c:formatCode>m/d/yyyy</c:formatCode>"
+                  "<c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>45292</c:v></c:pt><c:pt idx=\"1\"><c:v>45293</c:v></c:pt>"
+                  "<c:pt idx=\"2\"><c:v>45294</c:v></c:pt></c:numCache></c:numRef></c:cat>",
+         {"1/1/2024", "1/2/2024", "1/3/2024"}},
+        {"a gap", "<c:cat><c:strRef><c:f>Sheet1!$A$2:$A$4</c:f><c:strCache><c:ptCount val=\"3\"/>"
+                  "<c:pt idx=\"0\"><c:v>a</c:v></c:pt><c:pt idx=\"2\"><c:v>c</c:v></c:pt></c:strCache></c:strRef></c:cat>",
+         {"a", " ", "c"}},
+        {"none", "", {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      ASSERT_NE(paint(space(plotArea(pieChart(withCats(c.cat))) + legendAt("r")), 500, 300, nullptr), nullptr);
+      ASSERT_EQ(legend()->entryCount(), 3);
+      for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(legend()->entry(i).text, c.texts[i]) << i;
+    }
+  }
   // Horizontal bars coloured by point list their points from the last too.
   const std::string varied = "<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"1\"/>" +
                              withCategories(0, {"a", "b", "c"}, {"1", "2", "3"}) +
