@@ -301,12 +301,13 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
   int32_t g8 = static_cast<int32_t>(0.8 * h);
   const int32_t cap = static_cast<int32_t>(0.35 * W);
   // Legends at the bottom and the top lie in rows whatever a reader left
-  // in `vertical`.
-  const bool stacked = legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop;
+  // in `vertical`, unless the file places them and stacks them itself.
+  const bool stacked = (legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop) ||
+                       (legend->vertical != 0 && legend->manual);
   if (stacked && surface_ != nullptr) {
     // The bands in a grid of as many columns as the width holds, a line
     // and half the key gap each, no taller than the chart.
-    const int32_t w = std::max(1, std::min(cap, TW + KC + g8 / 2));
+    const int32_t w = std::max(1, std::min(width > 0 ? width : cap, TW + KC + g8 / 2));
     const int32_t columns = std::max(1, w / std::max(1, TW + KC));
     const int32_t rows = ceilDiv(n, columns);
     const int32_t pitch = t + g8 / 2;
@@ -325,8 +326,9 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
     return;
   }
   if (stacked) {
-    // Each entry takes its lines and the key gap g8 below them.
-    int32_t w = std::min(cap, TW + KC + g8 / 2);
+    // Each entry takes its lines and the key gap g8 below them; a width
+    // set before (the file's) bounds it.
+    int32_t w = std::min(width > 0 ? width : cap, TW + KC + g8 / 2);
     int32_t hh = n * ((lastLine_ + 1) * t + g8);
     // Placed by the file above the chart's bottom margin: cut to end
     // there, the gaps shrinking in proportion.

@@ -404,6 +404,7 @@ class ChartLegendTest : public FontEngineFixture {
     frame_ = read(xml);
     EXPECT_NE(frame_, nullptr);
     if (!frame_) return nullptr;
+    frame_->embedded = embedded_;
     KrPainter& p = target(w, h);
     EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, w, h)));
     const char* dir = std::getenv("KR_CHART_PAINT_DUMP");
@@ -428,6 +429,8 @@ class ChartLegendTest : public FontEngineFixture {
   }
   ChartLegendDrawable* legend() { return frame_->drawable()->getLegendDrawable(); }
   std::unique_ptr<xlsChartDrawing> frame_;
+  // Paint as a chart of a document or a presentation.
+  uint8_t embedded_ = 0;
 };
 
 std::string legendAt(const char* pos, const std::string& extra = std::string()) {
@@ -1501,7 +1504,10 @@ TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   const std::string manual =
       "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.2\"/>"
       "<c:w val=\"0.5\"/><c:h val=\"0.25\"/></c:manualLayout></c:layout>";
-  // At the side the entries stay stacked while one column is tall enough.
+  // In a document or a presentation the entries are laid out in the box
+  // the file stores; at the side they stay stacked while one column is
+  // tall enough.
+  embedded_ = 1;
   ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", manual)), 600, 400, nullptr), nullptr);
   ASSERT_EQ(legend()->entryCount(), 3);
   EXPECT_LT(legend()->entry(0).keyRect.y, legend()->entry(1).keyRect.y);
@@ -1544,6 +1550,23 @@ TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
     EXPECT_EQ(l->width, 180);
     EXPECT_EQ(l->x, c.left);
   }
+  // In a sheet the stored width bounds an automatic layout whose entries
+  // take their own height, at the stored corner.
+  embedded_ = 0;
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", manual)), 600, 400, nullptr), nullptr);
+  l = legend();
+  ASSERT_EQ(l->entryCount(), 3);
+  EXPECT_EQ(l->x, 60);
+  EXPECT_EQ(l->y, 80);
+  EXPECT_LE(l->width, 300);
+  const int32_t t = l->entry(0).textRect.height;
+  EXPECT_EQ(l->height, 3 * (t + static_cast<int32_t>(0.8 * t)));
+  EXPECT_EQ(l->entry(0).keyRect.x, l->entry(2).keyRect.x);
+  const std::string narrow =
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.2\"/>"
+      "<c:w val=\"0.05\"/><c:h val=\"0.25\"/></c:manualLayout></c:layout>";
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", narrow)), 600, 400, nullptr), nullptr);
+  EXPECT_LE(legend()->width, 30);
 }
 
 // A legend is drawn within the chart: its box and a thick border never
@@ -1555,6 +1578,7 @@ TEST_F(ChartLegendTest, LegendsAreDrawnInsideTheChartsLastPixels) {
       "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.7\"/><c:y val=\"0.8\"/>"
       "<c:w val=\"0.3\"/><c:h val=\"0.2\"/></c:manualLayout></c:layout><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/>"
       "</a:solidFill><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+  embedded_ = 1;
   ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", boxed)), 600, 400, nullptr), nullptr);
   ChartLegendDrawable* l = legend();
   ASSERT_NE(l, nullptr);
@@ -1589,6 +1613,8 @@ TEST_F(ChartLegendTest, ManualLegendsTakeEdgesAndHoldTheirEntries) {
       "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:wMode val=\"edge\"/>"
       "<c:hMode val=\"edge\"/><c:x val=\"0.78\"/><c:y val=\"0.25\"/><c:w val=\"0.97\"/><c:h val=\"0.75\"/>"
       "</c:manualLayout></c:layout>";
+  // The box is the stored one in a document or a presentation.
+  embedded_ = 1;
   ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", edges)), 600, 400, "legend-edges"), nullptr);
   ChartLegendDrawable* l = legend();
   ASSERT_NE(l, nullptr);
