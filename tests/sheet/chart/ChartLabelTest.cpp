@@ -740,6 +740,10 @@ TEST_F(ChartTextModel, ChartLegendModel_ShowingPutsTheLegendAtTheRight) {
   xlsChartModel chart;
   chart.initChildren();
   xlsChartLegend& l = chart.legend();
+  EXPECT_EQ(l.topLeftMode, 5);
+  EXPECT_EQ(l.bottomRightMode, 2);
+  EXPECT_EQ(l.widthPt, 72);
+  EXPECT_EQ(l.heightPt, 72);
   l.position = xlsChartLegend::kBottom;
   l.setVisible(false);
   EXPECT_EQ(l.position, xlsChartLegend::kBottom);
