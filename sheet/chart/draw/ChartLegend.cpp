@@ -331,8 +331,10 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
     int32_t w = std::min(width > 0 ? width : cap, TW + KC + g8 / 2);
     int32_t hh = n * ((lastLine_ + 1) * t + g8);
     // Placed by the file above the chart's bottom margin: cut to end
-    // there, the gaps shrinking in proportion.
-    if (room > 0 && hh > room) {
+    // there, the gaps shrinking in proportion. A room too low for the
+    // entries' own lines would drop entries: the legend then keeps its
+    // height and stays inside the chart.
+    if (room > 0 && hh > room && room >= n * (lastLine_ + 1) * t) {
       g8 = static_cast<int32_t>(static_cast<int64_t>(g8) * room / hh);
       hh = room;
     }

@@ -657,28 +657,41 @@ TEST_F(ChartLegendTest, StackedLegendsSpaceTheirEntriesByTheKeyGap) {
     EXPECT_EQ(l->height, c.wraps ? 3 * pitch + y0 : 3 * pitch);
   }
   // Placed by the file too low for its five entries, it is cut to end at
-  // the chart's bottom margin, its gaps shrinking in proportion; it was
-  // pushed up over the plot.
+  // the chart's bottom margin, its gaps shrinking in proportion (it was
+  // pushed up over the plot); a room too low for the entries' lines would
+  // drop entries, and the legend keeps its height inside the chart.
   {
     std::string five;
     const char* names[] = {"North", "South", "East", "West", "Central"};
     for (int i = 0; i < 5; ++i) five += series(i, {"1", "2"}, names[i]);
-    const std::string low = "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>"
-                            "<c:x val=\"0.8\"/><c:y val=\"0.8\"/></c:manualLayout></c:layout>";
-    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", five) + axes()) + legendAt("r", low)), 600, 400,
-                    nullptr),
-              nullptr);
-    ChartLegendDrawable* l = legend();
-    ASSERT_NE(l, nullptr);
-    ASSERT_EQ(l->entryCount(), 5);
-    const int32_t t = l->entry(0).textRect.height;
+    const auto at = [&](int32_t top) {
+      char box[200];
+      std::snprintf(box, sizeof box,
+                    "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.8\"/>"
+                    "<c:y val=\"%.6f\"/></c:manualLayout></c:layout>",
+                    top / 400.0);
+      return paint(space(plotArea(barChart("col", "clustered", five) + axes()) + legendAt("r", box)), 600, 400, nullptr);
+    };
+    ASSERT_NE(at(20), nullptr);
+    const int32_t t = legend()->entry(0).textRect.height;
+    ASSERT_GT(t, 0);
+    const int32_t g8 = static_cast<int32_t>(0.8 * t), full = 5 * (t + g8);
+    EXPECT_EQ(legend()->height, full);
     const int32_t margin = 10;  // 144 twips at 96 dpi
-    const int32_t room = 400 - margin - 320;
-    ASSERT_GT(5 * (t + static_cast<int32_t>(0.8 * t)), room);
-    EXPECT_EQ(l->y, 320);
+    const int32_t room = 5 * t + g8;
+    const int32_t top = 400 - margin - room;
+    ASSERT_NE(at(top), nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_EQ(l->entryCount(), 5);
+    EXPECT_EQ(l->y, top);
     EXPECT_EQ(l->height, room);
-    const int32_t g8 = static_cast<int32_t>(0.8 * t) * room / (5 * (t + static_cast<int32_t>(0.8 * t)));
-    EXPECT_EQ(l->entry(1).keyRect.y - l->entry(0).keyRect.y, t + g8);
+    EXPECT_EQ(l->entry(1).keyRect.y - l->entry(0).keyRect.y, t + g8 * room / full);
+    // Lower still: uncut, inside the chart, every entry within it.
+    ASSERT_NE(at(400 - margin - 4 * t), nullptr);
+    l = legend();
+    EXPECT_EQ(l->height, full);
+    EXPECT_EQ(l->y + l->height, 400);
+    EXPECT_LE(l->entry(4).textRect.y + l->entry(4).textRect.height, l->y + l->height);
   }
   // Stored in points at 96 dpi across and 192 dpi down.
   ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1"}, "North")) + axes()) + legendAt("r")),
