@@ -477,6 +477,21 @@ void ChartLegendDrawable::layoutInRect(ChartGraphics* g, int32_t w, int32_t h) {
   }
 }
 
+void ChartLegendDrawable::alignToPlot(bool alongPlot, const xlsRect& plot) {
+  if (alongPlot) {
+    if (y < plot.y || height > plot.height) setBounds(x, plot.y, width, plot.height);
+  } else if (x < plot.x) {
+    setBounds(plot.x, y, plot.width, height);
+  }
+}
+
+void ChartLegendDrawable::moveTo(int32_t nx, int32_t ny, bool alongPlot, const xlsRect& plot) {
+  const int32_t ox = x, oy = y;
+  setBounds(nx, ny, width, height);
+  alignToPlot(alongPlot, plot);
+  for (auto& e : entries_) e->translate(x - ox, y - oy);
+}
+
 void ChartLegendDrawable::moveTo(int32_t nx, int32_t ny) {
   const int32_t dx = nx - x, dy = ny - y;
   setBounds(nx, ny, width, height);

@@ -83,6 +83,14 @@ class ChartLegendDrawable : public ChartDrawable {
   void layoutInRect(ChartGraphics* g, int32_t w, int32_t h);
   // Moves the legend (and its entries) to (x, y).
   void moveTo(int32_t x, int32_t y);
+  // Moves the legend, lines it up with the plot rectangle (alignToPlot),
+  // then moves its entries along.
+  void moveTo(int32_t x, int32_t y, bool alongPlot, const xlsRect& plot);
+  // Along the plot (true): a legend above the plot's top or taller than
+  // the plot takes its top and height. Across it (false): a legend that
+  // starts left of the plot takes its left and width. Entries stay where
+  // they are.
+  void alignToPlot(bool alongPlot, const xlsRect& plot);
   void paint(ChartGraphics* g);
   // The lines an entry's text is drawn in (the legend's font selected): its
   // laid-out lines wrapped again where they pass the legend's right edge,

@@ -592,6 +592,43 @@ TEST_F(ChartLegendTest, PositionsTakeTheirRoomFromThePlot) {
   }
 }
 
+// Moving a legend along the plot takes the plot's top and height when it
+// stands above the plot or is taller; across, the plot's left and width
+// when it starts left of it. Its entries move with its corner.
+TEST_F(ChartLegendTest, LegendsLineUpWithThePlotWhenMoved) {
+  const std::string two = series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South");
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", two) + axes()) + legendAt("r")), 500, 300, nullptr),
+            nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  const xlsRect plot(100, 50, 200, 150);
+  struct Case {
+    bool along;
+    int32_t x, y;
+    xlsRect expected;
+  };
+  const int32_t w = l->width, h = l->height;
+  ASSERT_LT(h, plot.height);
+  const Case cases[] = {
+      {true, 350, 20, xlsRect(350, 50, w, 150)},   // above the plot's top
+      {true, 350, 80, xlsRect(350, 80, w, h)},     // within it: unchanged
+      {false, 40, 220, xlsRect(100, 220, 200, h)}, // left of the plot
+      {false, 120, 220, xlsRect(120, 220, w, h)},  // within it: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    l->setBounds(0, 0, w, h);
+    const int32_t keyDx = l->entry(0).keyRect.x - l->x, keyDy = l->entry(0).keyRect.y - l->y;
+    l->moveTo(c.x, c.y, c.along, plot);
+    EXPECT_EQ(l->x, c.expected.x);
+    EXPECT_EQ(l->y, c.expected.y);
+    EXPECT_EQ(l->width, c.expected.width);
+    EXPECT_EQ(l->height, c.expected.height);
+    EXPECT_EQ(l->entry(0).keyRect.x - l->x, keyDx);
+    EXPECT_EQ(l->entry(0).keyRect.y - l->y, keyDy);
+  }
+}
+
 TEST_F(ChartLegendTest, RowsColumnsAndCaps) {
   // Twenty long names at the bottom of a narrow chart: several rows, as
   // wide as the chart allows, at most half its height.
