@@ -58,9 +58,14 @@ bool ChartLegendDrawable::isPerSeries() const {
 }
 
 int32_t ChartLegendDrawable::getEntryCount() const {
-  if (surface_ != nullptr) return surface_->getBandCount();
   const xlsChart* container = chart_->model()->getPlot();
   const xlsChartLegend* legend = getLegend();
+  if (surface_ != nullptr) {
+    // A band whose entry the file deletes is not listed.
+    int32_t bands = 0;
+    for (int32_t b = 0; b < surface_->getBandCount(); ++b) bands += legend->isEntryDeleted(b) ? 0 : 1;
+    return bands;
+  }
   const std::vector<xlsChartSeries*> order = container->plotOrder();
   int32_t n = 0;
   if (isPerSeries()) {
@@ -100,6 +105,7 @@ void ChartLegendDrawable::buildEntries() {
   if (surface_ != nullptr) {
     // The bands from the highest down.
     for (int32_t b = surface_->getBandCount() - 1; b >= 0; --b) {
+      if (legend->isEntryDeleted(b)) continue;
       auto e = std::make_unique<ChartLegendEntry>();
       e->setBand(b);
       list.push_back(std::move(e));

@@ -2188,6 +2188,15 @@ TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
     ASSERT_TRUE(g.hasFont());
     EXPECT_GE(keys->entry(0).textRect.width, 2 * g.textWidth("30") + g.textWidth("-A"));
   }
+  // A band whose entry the file deletes is not listed.
+  std::string deleted = xml;
+  deleted.insert(deleted.find("<c:overlay"), "<c:legendEntry><c:idx val=\"1\"/><c:delete val=\"1\"/></c:legendEntry>");
+  ASSERT_NE(paint(deleted, 400, 300, nullptr), nullptr);
+  keys = frame_->drawable()->getLegendDrawable();
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(keys->entryCount(), 2);
+  EXPECT_EQ(keys->entry(0).text, "20-30");
+  EXPECT_EQ(keys->entry(1).text, "0-10");
   // Bubble series show round keys: the key's centre in the series colour,
   // its corner not.
   const std::string bubbles =
