@@ -392,7 +392,7 @@ void ChartLegendDrawable::placeInRows(ChartGraphics* g, int32_t h, int32_t t, in
   if (n == 0) return;
   const int32_t kw = getKeyWidth(h);
   const int32_t g8 = static_cast<int32_t>(0.8 * h);
-  const int32_t k = g8 * 7 / 8;  // the key box of a row legend
+  const int32_t k = g8;  // the key box of a row legend: g8 square
   const int64_t used = static_cast<int64_t>(n) * (g8 + kw) + std::max(1, sumTextWidths(g));
   if (used <= width) {
     const int32_t gap = static_cast<int32_t>((width - used + n) / (n + 1));
@@ -401,8 +401,7 @@ void ChartLegendDrawable::placeInRows(ChartGraphics* g, int32_t h, int32_t t, in
     for (auto& e : entries_) {
       px += g8 / 2 + gap;
       const int32_t cy = static_cast<int32_t>(T + 0.2 * h + g8 / 2);
-      const int32_t boxW = kw > static_cast<int32_t>(0.7 * h) ? kw : k;
-      e->setGeometry(px + kw / 2, cy - g8 / 4, boxW, k, px + g8 / 2 + kw, T + h, h);
+      e->setGeometry(px + kw / 2, cy, k, k, px + g8 / 2 + kw, T + h, h);
       const int32_t tw = g->textWidth(e->text);
       e->textRect.width = tw;
       e->lines = {e->text};
@@ -437,9 +436,9 @@ void ChartLegendDrawable::placeInRows(ChartGraphics* g, int32_t h, int32_t t, in
     int32_t left = col * cw;
     if (C < cw) left += (cw - C) / 2;
     const int32_t top = row * p + (p - lines * t) / 2;
-    const int32_t cy = top + t / 2;
-    const int32_t boxW = kw > static_cast<int32_t>(0.7 * h) ? kw : k;
-    e.setGeometry(left + g8 / 2 + kw / 2, cy, boxW, k, left + g8 + kw, top + h, h);
+    // The key and text as in a single row, from the row's top.
+    const int32_t cy = static_cast<int32_t>(top + 0.2 * h + g8 / 2);
+    e.setGeometry(left + g8 / 2 + kw / 2, cy, k, k, left + g8 + kw, top + h, h);
     e.textRect.width = std::max(0, cw - g8 - kw);
   }
 }

@@ -629,6 +629,40 @@ TEST_F(ChartLegendTest, LegendsLineUpWithThePlotWhenMoved) {
   }
 }
 
+// Row legends give every entry a key four fifths of a line square, its
+// centre a fifth of a line and half a key below the row's top, one row or
+// several alike. (The keys were an eighth smaller and a quarter key
+// higher.)
+TEST_F(ChartLegendTest, RowLegendKeysAreTheKeyGapSquare) {
+  std::string two = series(0, {"1"}, "North") + series(1, {"2"}, "South"), many;
+  for (int i = 0; i < 20; ++i) many += series(i, {"1"}, "Series with a long name " + std::to_string(i));
+  struct Case {
+    const char* label;
+    std::string seriesXml;
+    const char* pos;
+  };
+  const Case cases[] = {{"one row", two, "b"}, {"rows", many, "b"}, {"top", two, "t"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", c.seriesXml) + axes()) + legendAt(c.pos)), 400, 300,
+                    nullptr),
+              nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_NE(l, nullptr);
+    ASSERT_GT(l->entryCount(), 1);
+    const int32_t h = l->entry(0).textRect.height;
+    const int32_t g8 = static_cast<int32_t>(0.8 * h);
+    for (int32_t i = 0; i < l->entryCount(); ++i) {
+      const ChartLegendEntry& e = l->entry(i);
+      if (e.keyRect.width == 0) continue;  // no room: not drawn
+      EXPECT_EQ(e.keyRect.width, g8) << i;
+      EXPECT_EQ(e.keyRect.height, g8) << i;
+      const int32_t rowTop = e.textRect.y + e.textRect.height - h;
+      EXPECT_EQ(e.keyRect.y + g8 / 2 - rowTop, static_cast<int32_t>(0.2 * h + g8 / 2)) << i;
+    }
+  }
+}
+
 TEST_F(ChartLegendTest, RowsColumnsAndCaps) {
   // Twenty long names at the bottom of a narrow chart: several rows, as
   // wide as the chart allows, at most half its height.
