@@ -9,6 +9,7 @@
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartMarker.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/ChartTextLines.h"
@@ -622,7 +623,13 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     int32_t l = k.x, r = k.x + k.width;
     // Box keys beside line keys of the same legend are as wide as those.
     if (isBoxType(s->effectiveChartType()) && widensBoxKeys()) l = cx - k.height * 3 / 2, r = cx + k.height * 3 / 2;
-    if (filled && bevelBox) {
+    ChartGradient own;
+    ChartHatch hatch;
+    if (filled && bubble && s->options.bubble3D != 0 && !chart_->gradientFill(g, s, -1, &own) &&
+        !chart_->hatchFill(g, s, -1, &hatch)) {
+      // A 3-D bubble series keys with a ball shaded as its bubbles.
+      ChartBubbleSeries::drawBall(g, keyShape(l, k.y, r, k.y + k.height), g->colourRef(colour), ChartPen{0, 0, 0});
+    } else if (filled && bevelBox) {
       ChartBevel::drawBevelledBox(g, xlsRect(l, k.y, r - l - 1, k.height - 1), g->colourRef(colour), true);
     } else if (filled) {
       chart_->fillPointShape(g, s, -1, keyShape(l, k.y, r, k.y + k.height), true, g->colourRef(colour), ChartPen{0, 0, 0});

@@ -2237,7 +2237,11 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
         "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bubbleChart>"
         "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx>"
         "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
-    ASSERT_NE(paint(space(plotArea(bubbles)), 400, 300, ball ? "bubble-3d" : nullptr), nullptr);
+    // A large legend font makes a key large enough to see its shading.
+    const std::string legend =
+        "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
+        "<a:defRPr sz=\"4000\"/></a:pPr></a:p></c:txPr></c:legend>";
+    ASSERT_NE(paint(space(plotArea(bubbles) + legend), 400, 300, ball ? "bubble-3d" : nullptr), nullptr);
     auto* series = renderer<ChartBubbleSeries>(0);
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->bubbles().size(), 1u);
@@ -2255,6 +2259,20 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
     } else {
       EXPECT_NEAR(upperLeft, lowerRight, 12);
       EXPECT_TRUE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
+    }
+    // Its legend key is shaded alike.
+    const ChartLegendDrawable* keys = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->entryCount(), 1);
+    const xlsRect& k = keys->entry(0).keyRect;
+    ASSERT_GT(k.width, 20);
+    const int32_t kx = k.x + k.width / 2, ky = k.y + k.height / 2, kr = k.width / 2;
+    const int32_t keyUpperLeft = brightness(kx - kr / 3, ky - kr / 2), keyLowerRight = brightness(kx + kr * 2 / 3, ky + kr / 2);
+    if (ball) {
+      EXPECT_GT(keyUpperLeft, keyLowerRight + 60);
+    } else {
+      EXPECT_NEAR(keyUpperLeft, keyLowerRight, 12);
+      EXPECT_TRUE(near(pixel(kx, ky), 0xFF0000, 24));
     }
   }
 }
