@@ -307,10 +307,11 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
   const int32_t k7 = static_cast<int32_t>(0.7 * h);
   int32_t g8 = static_cast<int32_t>(0.8 * h);
   const int32_t cap = static_cast<int32_t>(0.35 * W);
-  // Legends at the bottom and the top lie in rows whatever a reader left
-  // in `vertical`, unless the file places them and stacks them itself.
+  // Legends at a side, and any the file stacks (the readers set
+  // `vertical` from the position, a binary file from its own flag), stand
+  // in a column.
   const bool stacked = (legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop) ||
-                       (legend->vertical != 0 && legend->manual);
+                       legend->vertical != 0;
   if (stacked && surface_ != nullptr) {
     // The bands in a grid of as many columns as the width holds, a line
     // and half the key gap each, no taller than the chart.

@@ -3568,6 +3568,25 @@ TEST_F(ChartTypesPaintTest, ABinaryLegendsVerticalFlagStacksItInItsManualBox) {
   }
 }
 
+// A binary legend at the bottom that the file stacks stands in a column
+// there too; without the flag it is a row.
+TEST_F(ChartTypesPaintTest, ABinaryLegendsVerticalFlagStacksItAtTheBottom) {
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical);
+    const xlsChartStream st = BinaryGroupChart(0x1017, Words({0, 150, 0}), {{}, {}, {}}, {{1, 2}, {3, 4}, {5, 6}}, {},
+                                               {0, 1, static_cast<uint8_t>(vertical ? 0x1F : 0x0F), 0});
+    ASSERT_TRUE(paintBinary(st, nullptr));
+    EXPECT_EQ(frame_->model()->legend().position, xlsChartLegend::kBottom);
+    EXPECT_EQ(frame_->model()->legend().manual, 0);
+    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->entryCount(), 3);
+    const xlsRect &a = legend->entry(0).keyRect, &c = legend->entry(2).keyRect;
+    EXPECT_EQ(a.x == c.x && a.y < c.y, vertical);
+    EXPECT_EQ(a.y == c.y, !vertical);
+  }
+}
+
 // A binary chart whose texts name no font draws them in the first font of
 // the workbook's table: they fell to the engine's default face, a serif.
 TEST_F(ChartTypesPaintTest, BinaryChartTextsWithoutAFontTakeTheWorkbooksFirstFont) {
