@@ -52,6 +52,14 @@ bool Chart3DBox::applies(const ChartAxesPlot* plot) {
   const int16_t type = chart->getChartType();
   if (plot->getPlotAreaCount() <= 0) return false;
   if (type == xlsChartModel::kBar) return !plot->isCategoryAxisHorizontal();
+  if (type == xlsChartModel::kCombination) {
+    // A combination of columns, lines and areas stands in one box.
+    for (int32_t i = 0; i < container->getSeriesCount(); ++i) {
+      const int16_t t = container->getSeries(i)->effectiveChartType();
+      if (t != xlsChartModel::kColumn && t != xlsChartModel::kLine && t != xlsChartModel::kArea) return false;
+    }
+    return container->getSeriesCount() > 0 && plot->isCategoryAxisHorizontal();
+  }
   return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine ||
           type == xlsChartModel::kArea || type == xlsChartModel::kSurface) &&
          plot->isCategoryAxisHorizontal();

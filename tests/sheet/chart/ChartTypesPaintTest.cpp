@@ -2260,6 +2260,55 @@ TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
   EXPECT_LT((wall >> 16) & 0xFF, 0x20u);
 }
 
+// A 3-D combination of columns and a line stands in one projected box:
+// the columns' front faces and the line's ribbon where the box puts them
+// (they were drawn obliquely beside it).
+TEST_F(ChartTypesPaintTest, ThreeDCombinationsStandInTheProjectedBox) {
+  const std::string blueLine =
+      "<c:spPr><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></c:spPr>";
+  const std::string xml = space(
+      "<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"20\"/><c:rAngAx val=\"0\"/></c:view3D>" +
+      plotArea(group("bar3DChart", series(0, {"4", "8"}, "", kRedFill),
+                     "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") +
+               group("line3DChart", series(1, {"2", "2"}, "", blueLine), "<c:grouping val=\"standard\"/>") +
+               axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "combination-3d"), nullptr);
+  EXPECT_EQ(frame_->model()->getChartType(), xlsChartModel::kCombination);
+  const auto* plot = static_cast<const ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  auto* bars = renderer<ChartBarSeries>(0);
+  ASSERT_NE(bars, nullptr);
+  // The taller column's front face, projected, is red in its middle.
+  const xlsRect face = frontFace(plot, bars, 1);
+  ASSERT_GT(face.width, 4);
+  EXPECT_TRUE(colourNear(face.x + face.width / 2, face.y + face.height / 2, 0xFF0000, 1, 40));
+  // The line's ribbon, in its row behind the columns: blue ink where it
+  // passes between them.
+  auto* line = renderer<ChartLineSeries>(1);
+  ASSERT_NE(line, nullptr);
+  ASSERT_GT(line->getEntryCount(), 0);
+  double z = 0, hd = 0;
+  box->row(1, plot->getRendererCount(), false, &z, &hd);
+  const KrPoint at = box->screen(box->toBox(plot->innerRect().x + plot->innerRect().width / 2,
+                                            plot->getPlotArea(0)->valueAxis.valueCoord(2), z));
+  bool blue = false;
+  for (int32_t dy = -6; dy <= 6 && !blue; ++dy)
+    for (int32_t dx = -6; dx <= 6 && !blue; ++dx) {
+      const uint32_t c = pixel(at.x + dx, at.y + dy);
+      blue = (c & 0xFF) > 0x60 && ((c >> 16) & 0xFF) < 0x40;
+    }
+  EXPECT_TRUE(blue);
+  // Behind the taller column's front face no blue shows.
+  bool hidden = true;
+  for (int32_t y = face.y + 2; y < face.y + face.height - 2; ++y)
+    for (int32_t x = face.x + 2; x < face.x + face.width - 2; ++x) {
+      const uint32_t c = pixel(x, y);
+      if ((c & 0xFF) > 0x60 && ((c >> 16) & 0xFF) < 0x40) hidden = false;
+    }
+  EXPECT_TRUE(hidden);
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
   const std::string blueFill = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
   const std::string area = space(plotArea(
