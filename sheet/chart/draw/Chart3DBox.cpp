@@ -52,8 +52,16 @@ bool Chart3DBox::applies(const ChartAxesPlot* plot) {
   const int16_t type = chart->getChartType();
   if (plot->getPlotAreaCount() <= 0) return false;
   if (type == xlsChartModel::kBar) return !plot->isCategoryAxisHorizontal();
+  if (type == xlsChartModel::kCombination) {
+    // A combination of columns, lines and areas stands in one box.
+    for (int32_t i = 0; i < container->getSeriesCount(); ++i) {
+      const int16_t t = container->getSeries(i)->effectiveChartType();
+      if (t != xlsChartModel::kColumn && t != xlsChartModel::kLine && t != xlsChartModel::kArea) return false;
+    }
+    return container->getSeriesCount() > 0 && plot->isCategoryAxisHorizontal();
+  }
   return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine ||
-          type == xlsChartModel::kArea) &&
+          type == xlsChartModel::kArea || type == xlsChartModel::kSurface) &&
          plot->isCategoryAxisHorizontal();
 }
 
@@ -93,7 +101,21 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
     // the box is twice as deep.
     if (o.rightAngleAxes != 0) d *= 2;
   }
-  if (seriesAxis) d *= s;
+  const bool surface = chartType_ == xlsChartModel::kSurface;
+  if (surface) {
+    // A surface is one sheet through every series: its depth follows the
+    // gap depth, not the series count.
+    d = static_cast<int64_t>(gapDepth_) * base * depthPercent / (10000 * n);
+    if (chart->getOwner() != nullptr && chart->getOwner()->isOoxmlWorkbook()) {
+      if (container->scaled3D == 0) {
+        h = 3 * h / 5;
+      } else if (o.heightPercent == 100) {
+        h = 3 * static_cast<int64_t>(plane.height) / 5;
+      }
+    }
+  } else if (seriesAxis) {
+    d *= s;
+  }
   const int32_t across = bars_ ? plane.width : plane.height;
   if (h > across && h > 0) {
     const float f = static_cast<float>(across) / static_cast<float>(h);
@@ -105,7 +127,11 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
   };
   projection.setup(Chart3DView::clamped(o.rotX, o.rotY, o.perspective, o.rightAngleAxes != 0), chartType_,
                    plane.x + plane.width / 2, plane.y + plane.height / 2);
-  if (bars_) {
+  if (surface) {
+    // The surface's box is fitted into the whole inner rectangle.
+    projection.setupBox(clampBox(base), clampBox(h), clampBox(d), std::max(1, plane.width),
+                        std::max(1, plane.height));
+  } else if (bars_) {
     projection.setupBox(clampBox(h), clampBox(base), clampBox(d), 0, 0);
   } else {
     projection.setupBox(clampBox(base), clampBox(h), clampBox(d), 0, 0);
@@ -591,6 +617,9 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
       if (s == nullptr) continue;
       double z = 0, half = 0;
       row(i, count, false, &z, &half);
+      // A surface runs through its series: each stands on its own line.
+      if (chartType_ == xlsChartModel::kSurface)
+        z = count > 1 ? i * static_cast<double>(projection.depth) / (count - 1) - projection.depth / 2.0 : 0.0;
       const KrPoint p = screen({side, -hh, static_cast<float>(z)});
       // A name longer than the room to the chart's edge is cut to what
       // fits and ends in "...".

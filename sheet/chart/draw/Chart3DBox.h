@@ -21,7 +21,7 @@ class ChartPlotArea;
 
 class Chart3DBox {
  public:
-  // Column, line and area charts in 3-D with right-angle axes off, their
+  // Column, line, area and surface charts in 3-D, their
   // categories running across, and bar charts, their categories up.
   static bool applies(const ChartAxesPlot* plot);
   // Sizes the box on the plot's inner rectangle and fits its projection

@@ -25,6 +25,10 @@ class ChartGraphics {
   // Set while a chart embedded in a document or a presentation is painted.
   uint8_t embeddedChart = 0;
   int32_t dpi() const { return dpi_; }
+  // The target's vertical resolution where it differs from the horizontal
+  // one (0: the same); vertical lengths stored in points divide by it.
+  int32_t verticalDpi = 0;
+  int32_t dpiY() const { return verticalDpi > 0 ? verticalDpi : dpi_; }
   int32_t zoom() const { return zoom_; }
   // Twips to device pixels at the zoom, rounded, at least `minimum`.
   int32_t px(int32_t twips, int32_t minimum = 0) const;

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "graphics/painter/KrPainter.h"
 #include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartMarker.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/ChartTextLines.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -55,9 +59,14 @@ bool ChartLegendDrawable::isPerSeries() const {
 }
 
 int32_t ChartLegendDrawable::getEntryCount() const {
-  if (surface_ != nullptr) return surface_->getBandCount();
   const xlsChart* container = chart_->model()->getPlot();
   const xlsChartLegend* legend = getLegend();
+  if (surface_ != nullptr) {
+    // A band whose entry the file deletes is not listed.
+    int32_t bands = 0;
+    for (int32_t b = 0; b < surface_->getBandCount(); ++b) bands += legend->isEntryDeleted(b) ? 0 : 1;
+    return bands;
+  }
   const std::vector<xlsChartSeries*> order = container->plotOrder();
   int32_t n = 0;
   if (isPerSeries()) {
@@ -71,7 +80,7 @@ int32_t ChartLegendDrawable::getEntryCount() const {
     return n;
   }
   if (order.empty()) return 0;
-  const int32_t points = std::min(order.front()->getPointCount(), xlsChartModel::kMaxValidPoints);
+  const int32_t points = listedPoints(order.front());
   for (int32_t i = 0; i < points; ++i) {
     const xlsChartDataPoint* p = order.front()->findPoint(i);
     if (p != nullptr && p->hidden) continue;
@@ -90,13 +99,14 @@ void ChartLegendDrawable::buildEntries() {
   // Horizontal bars list their series from the bottom up, and so do the
   // stacks of a vertical value axis with the legend at a side.
   const bool horizontalBars = chart_->model()->getChartType() == xlsChartModel::kBar;
-  const bool reversed = perSeries && ((!container->isStacked() && horizontalBars) ||
-                                      (container->isStacked() && !horizontalBars && legend->position != xlsChartLegend::kBottom &&
-                                       legend->position != xlsChartLegend::kTop));
+  const bool reversed = (!container->isStacked() && horizontalBars) ||
+                        (container->isStacked() && !horizontalBars && legend->position != xlsChartLegend::kBottom &&
+                         legend->position != xlsChartLegend::kTop);
   std::vector<std::unique_ptr<ChartLegendEntry>> list;
   if (surface_ != nullptr) {
     // The bands from the highest down.
     for (int32_t b = surface_->getBandCount() - 1; b >= 0; --b) {
+      if (legend->isEntryDeleted(b)) continue;
       auto e = std::make_unique<ChartLegendEntry>();
       e->setBand(b);
       list.push_back(std::move(e));
@@ -111,7 +121,7 @@ void ChartLegendDrawable::buildEntries() {
     }
   } else if (!order.empty()) {
     const xlsChartSeries* first = order.front();
-    const int32_t points = std::min(first->getPointCount(), xlsChartModel::kMaxValidPoints);
+    const int32_t points = listedPoints(first);
     for (int32_t i = 0; i < points; ++i) {
       const xlsChartDataPoint* p = first->findPoint(i);
       if ((p != nullptr && p->hidden) || legend->isEntryDeleted(i)) continue;
@@ -150,6 +160,17 @@ void ChartLegendDrawable::buildEntries() {
   for (auto& e : entries_) e->text = entryText(*e);
 }
 
+int32_t ChartLegendDrawable::listedPoints(const xlsChartSeries* first) const {
+  int32_t points = std::min(first->getPointCount(), xlsChartModel::kMaxValidPoints);
+  // A pie of pie or bar of pie keeps the format of its "other" slice as a
+  // point after the data; it has no entry of its own. A last point that
+  // holds a value is data and stays.
+  const int16_t ofPie = chart_->model()->getPlot()->types.ofPieType;
+  double value = 0;
+  if ((ofPie == 1 || ofPie == 2) && points > 0 && !first->valueAt(points - 1, &value)) --points;
+  return points;
+}
+
 std::string ChartLegendDrawable::entryText(const ChartLegendEntry& e) const {
   if (e.band >= 0 && surface_ != nullptr && e.band < surface_->getBandCount())
     return surface_->bands()[static_cast<size_t>(e.band)].text;
@@ -157,9 +178,25 @@ std::string ChartLegendDrawable::entryText(const ChartLegendEntry& e) const {
   if (e.trend >= 0 && static_cast<size_t>(e.trend) < e.series->options.trendlines.size())
     return ChartTrendlines::name(e.series, e.series->options.trendlines[static_cast<size_t>(e.trend)]);
   if (e.point < 0) return e.series->displayName();
-  const xlsChartDataPoint* p = e.series->findPoint(e.point);
-  if (p != nullptr && !p->category.empty()) return p->category;
-  return std::to_string(e.point + 1);
+  // A point's entry reads as its category label on the axis: a number in
+  // the categories' format, an empty cell of named categories a blank.
+  const xlsChartSeries* s = e.series;
+  const xlsChartDataPoint* p = s->findPoint(e.point);
+  if (p != nullptr && !p->category.empty()) {
+    if (!xlsChartLabelFormat::isGeneral(s->categoryFormat)) {
+      char* end = nullptr;
+      const double number = std::strtod(p->category.c_str(), &end);
+      if (end != p->category.c_str() && end != nullptr && *end == 0)
+        return xlsChartLabelFormat::format(s->categoryFormat, number, chart_->model()->date1904 != 0);
+    }
+    return p->category;
+  }
+  bool named = !s->categoryRef.empty() && s->categoryRef.find("#REF!") == std::string::npos;
+  for (int32_t k = 0; !named && k < s->getPointCount(); ++k) {
+    const xlsChartDataPoint* q = s->findPoint(k);
+    named = q != nullptr && !q->category.empty();
+  }
+  return named ? std::string(" ") : std::to_string(e.point + 1);
 }
 
 bool ChartLegendDrawable::needsLineKey() const {
@@ -201,6 +238,16 @@ int32_t ChartLegendDrawable::getKeyColumnWidth(int32_t h) const {
 int32_t ChartLegendDrawable::measureTexts(ChartGraphics* g, int32_t chartWidth) {
   int32_t widest = 0;
   lastLine_ = 0;
+  if (surface_ != nullptr) {
+    // Room for two of the widest value labels joined by a dash, and at
+    // least for the widest band's own text.
+    int32_t label = 0, own = 0;
+    for (const ChartSurfaceBand& b : surface_->bands()) {
+      label = std::max(label, std::max(g->textWidth(b.lowText), g->textWidth(b.highText)));
+      own = std::max(own, g->textWidth(b.text));
+    }
+    return std::max(2 * label + g->textWidth("-A"), own);
+  }
   const int32_t room = static_cast<int32_t>(0.4 * chartWidth);
   for (auto& e : entries_) {
     const int32_t w = g->textWidth(e->text);
@@ -229,7 +276,8 @@ int32_t ChartLegendDrawable::wrapTexts(ChartGraphics* g, int32_t* width) {
   return last;
 }
 
-void ChartLegendDrawable::layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY) {
+void ChartLegendDrawable::layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY,
+                                 int32_t room) {
   (void)marginY;
   buildEntries();
   xlsChartLegend* legend = getLegend();
@@ -243,39 +291,68 @@ void ChartLegendDrawable::layout(ChartGraphics* g, int32_t W, int32_t H, int32_t
   const int32_t t = h;
   const int32_t KC = getKeyColumnWidth(h);
   const int32_t TW = measureTexts(g, W);
-  layoutAuto(g, h, t, TW, KC, W, H, marginX);
+  layoutAuto(g, h, t, TW, KC, W, H, marginX, room);
   if (!legend->fixedSize) {
     const int32_t zoom = std::max(1, g->zoom());
     legend->widthPt = static_cast<int32_t>((static_cast<int64_t>(width + 1) * 10000 / zoom) * 72 / g->dpi());
-    legend->heightPt = static_cast<int32_t>((static_cast<int64_t>(height + 1) * 10000 / zoom) * 72 / g->dpi());
+    legend->heightPt = static_cast<int32_t>((static_cast<int64_t>(height + 1) * 10000 / zoom) * 72 / g->dpiY());
   }
   dirty_ = false;
 }
 
 void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int32_t TW, int32_t KC, int32_t W,
-                                     int32_t H, int32_t marginX) {
+                                     int32_t H, int32_t marginX, int32_t room) {
   const xlsChartLegend* legend = getLegend();
   const int32_t n = static_cast<int32_t>(entries_.size());
   const int32_t k7 = static_cast<int32_t>(0.7 * h);
-  const int32_t g8 = static_cast<int32_t>(0.8 * h);
+  int32_t g8 = static_cast<int32_t>(0.8 * h);
   const int32_t cap = static_cast<int32_t>(0.35 * W);
-  // Legends at the bottom and the top lie in rows whatever a reader left
-  // in `vertical`.
-  const bool stacked = legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop;
+  // Legends at a side, and any the file stacks (the readers set
+  // `vertical` from the position, a binary file from its own flag), stand
+  // in a column.
+  const bool stacked = (legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop) ||
+                       legend->vertical != 0;
+  if (stacked && surface_ != nullptr) {
+    // The bands in a grid of as many columns as the width holds, a line
+    // and half the key gap each, no taller than the chart.
+    const int32_t w = std::max(1, std::min(width > 0 ? width : cap, TW + KC + g8 / 2));
+    const int32_t columns = std::max(1, w / std::max(1, TW + KC));
+    const int32_t rows = ceilDiv(n, columns);
+    const int32_t pitch = t + g8 / 2;
+    const int32_t hh = std::max(1, std::min(rows * pitch, std::max(H, 1)));
+    setBounds(x, y, w, hh);
+    const int32_t cw = std::max(1, w / columns);
+    for (int32_t i = 0; i < n; ++i) {
+      ChartLegendEntry& e = *entries_[static_cast<size_t>(i)];
+      const int32_t row = i / columns, column = i % columns;
+      const int32_t cy = row * pitch + g8 / 4 + t / 2;
+      e.setGeometry(column * cw + KC / 2, cy, k7, k7, column * cw + KC, cy + h - t / 2, h);
+      e.textRect.width = std::max(0, cw - KC);
+      e.lines = {e.text};
+      e.lineCount = 1;
+    }
+    return;
+  }
   if (stacked) {
-    // Entries stand a fifth of a line apart, as the charts' producers draw
-    // them (four fifths of a line between rows spread a short legend over
-    // twice its height).
-    const int32_t gap = g8 / 4;
-    int32_t w = std::min(cap, TW + KC + g8 / 2);
-    int32_t hh = n * ((lastLine_ + 1) * t + gap) + gap;
+    // Each entry takes its lines and the key gap g8 below them; a width
+    // set before (the file's) bounds it.
+    int32_t w = std::min(width > 0 ? width : cap, TW + KC + g8 / 2);
+    int32_t hh = n * ((lastLine_ + 1) * t + g8);
+    // Placed by the file above the chart's bottom margin: cut to end
+    // there, the gaps shrinking in proportion. A room too low for the
+    // entries' own lines would drop entries: the legend then keeps its
+    // height and stays inside the chart.
+    if (room > 0 && hh > room && room >= n * (lastLine_ + 1) * t) {
+      g8 = static_cast<int32_t>(static_cast<int64_t>(g8) * room / hh);
+      hh = room;
+    }
     int32_t a = std::max(1, w - KC - g8 / 2);
     const int32_t L = wrapTexts(g, &a);
-    int32_t P = t + gap, y0 = gap;
+    int32_t P = t + g8, y0 = (g8 + 1) / 2;
     if (L >= 1) {
-      P = (L + 1) * t + gap;
-      y0 = gap;
-      hh = n * P + 2 * gap;
+      P = (L + 1) * t + g8;
+      y0 = g8 / 2 + t / 2 + 1;
+      hh = n * P + y0;
       w = std::min(g8 / 2 + a + KC, cap);
     }
     setBounds(x, y, std::max(1, w), std::max(1, std::min(hh, std::max(H, 1))));
@@ -317,7 +394,7 @@ void ChartLegendDrawable::placeInRows(ChartGraphics* g, int32_t h, int32_t t, in
   if (n == 0) return;
   const int32_t kw = getKeyWidth(h);
   const int32_t g8 = static_cast<int32_t>(0.8 * h);
-  const int32_t k = g8 * 7 / 8;  // the key box of a row legend
+  const int32_t k = g8;  // the key box of a row legend: g8 square
   const int64_t used = static_cast<int64_t>(n) * (g8 + kw) + std::max(1, sumTextWidths(g));
   if (used <= width) {
     const int32_t gap = static_cast<int32_t>((width - used + n) / (n + 1));
@@ -326,8 +403,7 @@ void ChartLegendDrawable::placeInRows(ChartGraphics* g, int32_t h, int32_t t, in
     for (auto& e : entries_) {
       px += g8 / 2 + gap;
       const int32_t cy = static_cast<int32_t>(T + 0.2 * h + g8 / 2);
-      const int32_t boxW = kw > static_cast<int32_t>(0.7 * h) ? kw : k;
-      e->setGeometry(px + kw / 2, cy - g8 / 4, boxW, k, px + g8 / 2 + kw, T + h, h);
+      e->setGeometry(px + kw / 2, cy, k, k, px + g8 / 2 + kw, T + h, h);
       const int32_t tw = g->textWidth(e->text);
       e->textRect.width = tw;
       e->lines = {e->text};
@@ -362,9 +438,9 @@ void ChartLegendDrawable::placeInRows(ChartGraphics* g, int32_t h, int32_t t, in
     int32_t left = col * cw;
     if (C < cw) left += (cw - C) / 2;
     const int32_t top = row * p + (p - lines * t) / 2;
-    const int32_t cy = top + t / 2;
-    const int32_t boxW = kw > static_cast<int32_t>(0.7 * h) ? kw : k;
-    e.setGeometry(left + g8 / 2 + kw / 2, cy, boxW, k, left + g8 + kw, top + h, h);
+    // The key and text as in a single row, from the row's top.
+    const int32_t cy = static_cast<int32_t>(top + 0.2 * h + g8 / 2);
+    e.setGeometry(left + g8 / 2 + kw / 2, cy, k, k, left + g8 + kw, top + h, h);
     e.textRect.width = std::max(0, cw - g8 - kw);
   }
 }
@@ -408,6 +484,21 @@ void ChartLegendDrawable::layoutInRect(ChartGraphics* g, int32_t w, int32_t h) {
   }
 }
 
+void ChartLegendDrawable::alignToPlot(bool alongPlot, const xlsRect& plot) {
+  if (alongPlot) {
+    if (y < plot.y || height > plot.height) setBounds(x, plot.y, width, plot.height);
+  } else if (x < plot.x) {
+    setBounds(plot.x, y, plot.width, height);
+  }
+}
+
+void ChartLegendDrawable::moveTo(int32_t nx, int32_t ny, bool alongPlot, const xlsRect& plot) {
+  const int32_t ox = x, oy = y;
+  setBounds(nx, ny, width, height);
+  alignToPlot(alongPlot, plot);
+  for (auto& e : entries_) e->translate(x - ox, y - oy);
+}
+
 void ChartLegendDrawable::moveTo(int32_t nx, int32_t ny) {
   const int32_t dx = nx - x, dy = ny - y;
   setBounds(nx, ny, width, height);
@@ -417,9 +508,34 @@ void ChartLegendDrawable::moveTo(int32_t nx, int32_t ny) {
 void ChartLegendDrawable::paint(ChartGraphics* g) {
   if (g == nullptr || width <= 0 || height <= 0) return;
   const xlsChartLegend* legend = getLegend();
-  g->drawArea(x, y, x + width, y + height, legend->area);
+  KrPainter* painter = g->painter();
+  // Everything the legend draws stays within the chart, off its last row
+  // and column of pixels: first its box with the border and shadow, then
+  // its entries within the box itself.
+  const int32_t right = chart_->x + chart_->width - 1, bottom = chart_->y + chart_->height - 1;
+  const KrRect saved = painter != nullptr ? painter->getClipRect() : KrRect(0, 0, 0, 0);
+  const auto clipTo = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    l = std::max(l, chart_->x), t = std::max(t, chart_->y), r = std::min(r, right), b = std::min(b, bottom);
+    if (painter == nullptr || r <= l || b <= t) return false;
+    painter->intersectClipRect(l, t, r, b);
+    return true;
+  };
+  const auto restore = [&]() {
+    if (painter == nullptr) return;
+    const bool none = saved.left == saved.right || saved.top == saved.bottom;
+    painter->setClipRect(none ? nullptr : &saved);
+  };
+  int32_t border = legend->area.line.style == kChartNoLine ? 0 : g->lineWidth(legend->area.line);
+  if (border < 3) border = 2;
+  const int32_t shadow = legend->area.shadow ? g->px(legend->area.shadow->distance * 15, 1) / 2 : 0;
+  if (clipTo(x - border, y - border, x + width + border + shadow, y + height + border + shadow)) {
+    g->drawArea(x, y, x + width, y + height, legend->area);
+    restore();
+  }
+  if (!clipTo(x, y, x + width, y + height)) return;
   g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex(), legend->faceName);
   for (const auto& e : entries_) drawEntry(g, *e);
+  restore();
 }
 
 void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e) {
@@ -508,7 +624,13 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     int32_t l = k.x, r = k.x + k.width;
     // Box keys beside line keys of the same legend are as wide as those.
     if (isBoxType(s->effectiveChartType()) && widensBoxKeys()) l = cx - k.height * 3 / 2, r = cx + k.height * 3 / 2;
-    if (filled && bevelBox) {
+    ChartGradient own;
+    ChartHatch hatch;
+    if (filled && bubble && s->options.bubble3D != 0 && !chart_->gradientFill(g, s, -1, &own) &&
+        !chart_->hatchFill(g, s, -1, &hatch)) {
+      // A 3-D bubble series keys with a ball shaded as its bubbles.
+      ChartBubbleSeries::drawBall(g, keyShape(l, k.y, r, k.y + k.height), g->colourRef(colour), ChartPen{0, 0, 0});
+    } else if (filled && bevelBox) {
       ChartBevel::drawBevelledBox(g, xlsRect(l, k.y, r - l - 1, k.height - 1), g->colourRef(colour), true);
     } else if (filled) {
       chart_->fillPointShape(g, s, -1, keyShape(l, k.y, r, k.y + k.height), true, g->colourRef(colour), ChartPen{0, 0, 0});

@@ -73,13 +73,24 @@ class ChartLegendDrawable : public ChartDrawable {
   int32_t wrapTexts(ChartGraphics* g, int32_t* width);
 
   // Measures and sizes the legend for a chart surface of W x H with the
-  // chart's margins (entries relative to the legend's corner).
-  void layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY);
+  // chart's margins (entries relative to the legend's corner). `room`: for
+  // a legend the file places, the height from its top down to the chart's
+  // bottom margin; a stacked legend taller than that is cut to it, its
+  // gaps shrinking with it (0: no limit).
+  void layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY, int32_t room = 0);
   // Lays the entries out as a grid within a given size (manually sized
   // legends), relative to the legend's corner.
   void layoutInRect(ChartGraphics* g, int32_t w, int32_t h);
   // Moves the legend (and its entries) to (x, y).
   void moveTo(int32_t x, int32_t y);
+  // Moves the legend, lines it up with the plot rectangle (alignToPlot),
+  // then moves its entries along.
+  void moveTo(int32_t x, int32_t y, bool alongPlot, const xlsRect& plot);
+  // Along the plot (true): a legend above the plot's top or taller than
+  // the plot takes its top and height. Across it (false): a legend that
+  // starts left of the plot takes its left and width. Entries stay where
+  // they are.
+  void alignToPlot(bool alongPlot, const xlsRect& plot);
   void paint(ChartGraphics* g);
   // The lines an entry's text is drawn in (the legend's font selected): its
   // laid-out lines wrapped again where they pass the legend's right edge,
@@ -88,12 +99,15 @@ class ChartLegendDrawable : public ChartDrawable {
   std::vector<std::string> shownLines(ChartGraphics* g, const ChartLegendEntry& e) const;
 
  private:
-  void layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int32_t TW, int32_t KC, int32_t W, int32_t H, int32_t marginX);
+  void layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int32_t TW, int32_t KC, int32_t W, int32_t H, int32_t marginX,
+                  int32_t room);
   void placeInRows(ChartGraphics* g, int32_t h, int32_t t, int32_t TW);
   void drawEntry(ChartGraphics* g, const ChartLegendEntry& e);
   // The entry's text lines, in its own colour when it has one.
   void drawEntryText(ChartGraphics* g, const ChartLegendEntry& e);
   std::string entryText(const ChartLegendEntry& e) const;
+  // The points of the first series that a per-point legend lists from.
+  int32_t listedPoints(const xlsChartSeries* first) const;
 
   xlsChartDrawable* chart_;  // borrowed: the owner
   bool dirty_ = true;

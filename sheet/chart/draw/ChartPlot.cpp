@@ -1,6 +1,8 @@
 #include "sheet/chart/draw/ChartPlot.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -294,6 +296,21 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
 void ChartBarSeries::draw(ChartGraphics* g) {
   if (g == nullptr || series_ == nullptr || !isVisible()) return;
   if (plot_->model()->getPlot()->is3D) {
+    // Beside the lines and areas of a combination in a projected box, the
+    // columns stand in the box too, the farthest first.
+    if (const Chart3DBox* box = plot_->box3D()) {
+      std::vector<std::pair<float, int32_t>> order;
+      double z = 0, hd = 0;
+      depthRow(&z, &hd);
+      for (int32_t k = 0; k < getBarCount(); ++k) {
+        const xlsRect& r = rects_[static_cast<size_t>(k)];
+        if (r.width <= 0 || r.height <= 0) continue;
+        order.emplace_back(box->projection.viewDepth(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z)), k);
+      }
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (const auto& o : order) drawColumn3D(g, *box, o.second);
+      return;
+    }
     Chart3DBars::draw(plot_, this, g);
     return;
   }
@@ -986,6 +1003,24 @@ std::vector<ChartSeriesRenderer*> ChartAxesPlot::drawingOrder() const {
 
 std::vector<ChartSeriesRenderer*> ChartComboPlot::drawingOrder() const {
   std::vector<ChartSeriesRenderer*> order = ChartAxesPlot::drawingOrder();
+  if (const Chart3DBox* box = box3D()) {
+    // In a projected box the rows farthest back come first: the columns'
+    // shared row and each line's and area's own.
+    const xlsChart* container = model()->getPlot();
+    const auto depth = [&](const ChartSeriesRenderer* r) {
+      double z = 0, hd = 0;
+      if (const auto* bars = dynamic_cast<const ChartBarSeries*>(r)) {
+        bars->depthRow(&z, &hd);
+      } else {
+        const bool area = r->series() != nullptr && r->series()->effectiveChartType() == xlsChartModel::kArea;
+        box->row(r->index(), getRendererCount(), area && container->isStacked(), &z, &hd);
+      }
+      return z;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const ChartSeriesRenderer* a, const ChartSeriesRenderer* b) { return depth(a) > depth(b); });
+    return order;
+  }
   const auto isLine = [](const ChartSeriesRenderer* r) {
     return r->series() != nullptr && r->series()->effectiveChartType() == xlsChartModel::kLine;
   };

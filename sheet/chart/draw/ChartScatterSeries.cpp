@@ -175,24 +175,26 @@ void ChartBubbleSeries::draw(ChartGraphics* g) {
     ChartHatch hatch;
     if (fill && series_->options.bubble3D != 0 && !chart->gradientFill(g, series_, b.point, &own) &&
         !chart->hatchFill(g, series_, b.point, &hatch)) {
-      // A 3-D bubble: shaded as a ball, light toward its upper left and
-      // darker toward its lower right edge.
-      const uint32_t bgr = g->colourRef(colour);
-      const auto lighter = [](uint32_t c) {
-        uint32_t out = 0;
-        for (int s : {0, 8, 16}) out |= ((((c >> s) & 0xFF) + 2 * 0xFF) / 3) << s;
-        return out;
-      };
-      ChartGradient ball;
-      ball.kind = ChartGradient::kCircle;
-      ball.first = lighter(bgr);
-      ball.last = Chart3DBars::shaded(bgr, 150);
-      ball.focus[0] = 0.3, ball.focus[1] = 0.25, ball.focus[2] = 0.7, ball.focus[3] = 0.75;
-      ChartShapes::gradientPolygon(g, pts, ball, pen);
+      drawBall(g, pts, g->colourRef(colour), pen);
       continue;
     }
     chart->fillPointShape(g, series_, b.point, pts, fill, g->colourRef(colour), pen);
   }
+}
+
+void ChartBubbleSeries::drawBall(ChartGraphics* g, const std::vector<KrPoint>& outline, uint32_t bgr,
+                                 const ChartPen& pen) {
+  const auto lighter = [](uint32_t c) {
+    uint32_t out = 0;
+    for (int s : {0, 8, 16}) out |= ((((c >> s) & 0xFF) + 2 * 0xFF) / 3) << s;
+    return out;
+  };
+  ChartGradient ball;
+  ball.kind = ChartGradient::kCircle;
+  ball.first = lighter(bgr);
+  ball.last = Chart3DBars::shaded(bgr, 150);
+  ball.focus[0] = 0.3, ball.focus[1] = 0.25, ball.focus[2] = 0.7, ball.focus[3] = 0.75;
+  ChartShapes::gradientPolygon(g, outline, ball, pen);
 }
 
 // ---- plots ------------------------------------------------------------------------

@@ -29,6 +29,9 @@ class ChartBubbleSeries : public ChartSeriesRenderer {
   // The largest bubble size of the chart's series (sizes between 0 and 1
   // count as 1); 0 without sizes.
   static double largestBubbleSize(const xlsChart* container);
+  // A 3-D bubble (or its legend key): the outline shaded as a ball, light
+  // toward its upper left, darker toward its lower right edge.
+  static void drawBall(ChartGraphics* g, const std::vector<KrPoint>& outline, uint32_t bgr, const ChartPen& pen);
   // The diameter of a bubble: base length x scale x ratio / 4, the ratio the
   // square root of size / largest for area sizing (size / largest for
   // width); 0 for a largest size of 0 or below and for negative sizes.

@@ -80,6 +80,7 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
   bands_.clear();
   triangles_.clear();
   diagonals_.clear();
+  shades_.clear();
   if (areas_.empty()) return;
   ChartAxisObj& cat = areas_[0]->categoryAxis;
   ChartAxisObj& val = areas_[0]->valueAxis;
@@ -108,7 +109,9 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
         colour = own.format->area.fill.foreColor;
     }
     b.bgr = g->colourRef(colour);
-    b.text = formatValue(*scale, vm->numberFormat, false, b.low) + "-" + formatValue(*scale, vm->numberFormat, false, b.high);
+    b.lowText = formatValue(*scale, vm->numberFormat, false, b.low);
+    b.highText = formatValue(*scale, vm->numberFormat, false, b.high);
+    b.text = b.lowText + "-" + b.highText;
     bands_.push_back(b);
   }
   // The grid: categories across the category axis, series from the bottom
@@ -158,48 +161,103 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
 
 void ChartSurfacePlot::layout3D(const std::vector<const xlsChartSeries*>& rows, int32_t columns,
                                 const xlsChartValueScale& scale) {
-  // Seen obliquely: categories across, values upwards, the series going
-  // back; the front series takes the front edge of the plot.
-  ChartAxisObj& val = areas_[0]->valueAxis;
-  const xlsChartGroupOptions& o = model()->getPlot()->types;
-  Chart3DProjection projection;
-  projection.setup(Chart3DView::clamped(o.rotX, o.rotY, o.perspective, o.rightAngleAxes != 0), 12, 0, 0);
-  double dx = 0, dy = 0;
-  Chart3DBars::depthStep(projection, &dx, &dy);
+  // The surface stands in the plot's 3-D box: categories across its width,
+  // values up its height, the series from its front to its back.
+  const Chart3DBox* box = box3D();
+  if (box == nullptr) return;
+  const Chart3DProjection& projection = box->projection;
+  const double bw = projection.width, bh = projection.height, bd = projection.depth;
   const int32_t count = static_cast<int32_t>(rows.size());
-  const double depth = inner_.width / 2.0;
-  const double slot = count > 1 ? depth / (count - 1) : 0;
-  const double width = std::max(1.0, inner_.width - std::fabs(dx) * depth);
-  std::vector<Vertex> grid(static_cast<size_t>(count) * static_cast<size_t>(columns));
-  std::vector<uint8_t> has(grid.size(), 0);
-  for (int32_t s = 0; s < count; ++s)
+  const xlsChartAxis* cm = areas_[0]->categoryAxis.getModel();
+  const bool catReversed = cm != nullptr && cm->categoryScale() != nullptr && cm->categoryScale()->isReversed();
+  const double range = scale.scaleMax - scale.scaleMin;
+  const auto heightOf = [&](double v) {
+    double t = range > 0 ? (scale.toScale(v, false) - scale.scaleMin) / range : 0.0;
+    if (!std::isfinite(t)) t = 0;
+    // Far beyond the scale a value would leave the picture altogether.
+    t = std::max(-4.0, std::min(4.0, t));
+    if (scale.isReversed()) t = 1 - t;
+    return -bh / 2 + t * bh;
+  };
+  struct Corner {
+    Chart3DPoint box;  // in the box
+    Chart3DPoint turned;  // rotated as the projection turns it
+    Vertex screen;
+    bool has = false;
+  };
+  const size_t cells = static_cast<size_t>(count) * static_cast<size_t>(columns);
+  std::vector<Corner> grid(cells);
+  for (int32_t s = 0; s < count; ++s) {
+    const double z = count > 1 ? s * bd / (count - 1) - bd / 2 : 0.0;
     for (int32_t c = 0; c < columns; ++c) {
       double v = 0;
       if (!rows[static_cast<size_t>(s)]->valueAt(c, &v)) continue;
-      const size_t at = static_cast<size_t>(s) * static_cast<size_t>(columns) + static_cast<size_t>(c);
-      const double x = inner_.x + (columns > 1 ? c * width / (columns - 1) : 0) + dx * s * slot;
-      // Depth lifts the far rows; values keep their axis position.
-      const double y = val.valueCoord(v) + dy * s * slot;
-      grid[at] = {x, y, v};
-      has[at] = 1;
+      const int32_t at = catReversed ? columns - 1 - c : c;
+      Corner& k = grid[static_cast<size_t>(s) * static_cast<size_t>(columns) + static_cast<size_t>(c)];
+      k.box = {static_cast<float>(-bw / 2 + at * bw / (columns - 1)), static_cast<float>(heightOf(v)),
+               static_cast<float>(z)};
+      k.turned = projection.rotate(
+          k.box, projection.perspectiveOn ? Chart3DPoint{0, 0, 0} : Chart3DPoint{k.box.x, k.box.y, -projection.depth / 2.0f});
+      const KrPoint p = box->screen(k.box);
+      k.screen = {static_cast<double>(p.x), static_cast<double>(p.y), v};
+      k.has = true;
     }
-  // From the back row to the front one.
-  for (int32_t s = count - 2; s >= 0; --s)
+  }
+  // Triangles from the farthest to the nearest: each is as far as its
+  // farthest corner from an eye well in front of the box.
+  const double eyeZ = -10.0 * std::max(bw, std::max(bh, bd));
+  const auto distance = [&](const Corner& k) {
+    const double dx = k.turned.x, dy = k.turned.y, dz = k.turned.z - eyeZ;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  };
+  struct Triangle {
+    const Corner* k[3];
+    int32_t diagonal;
+    double key, sum;
+  };
+  std::vector<Triangle> order;
+  const auto add = [&](const Corner& p, const Corner& q, const Corner& r, int32_t diagonal) {
+    const double dp = distance(p), dq = distance(q), dr = distance(r);
+    order.push_back({{&p, &q, &r}, diagonal, std::max(dp, std::max(dq, dr)), dp + dq + dr});
+  };
+  for (int32_t s = 0; s + 1 < count; ++s)
     for (int32_t c = 0; c + 1 < columns; ++c) {
       const size_t a = static_cast<size_t>(s) * columns + c, b = a + 1, d = a + columns, e = d + 1;
-      if (!has[a] || !has[b] || !has[d] || !has[e]) continue;
-      if (lowDiagonalIsAE(scale, grid[a].v, grid[e].v, grid[b].v, grid[d].v)) {
-        addTriangle(grid[d], grid[e], grid[a], 1);
-        addTriangle(grid[e], grid[b], grid[a], 2);
+      if (!grid[a].has || !grid[b].has || !grid[d].has || !grid[e].has) continue;
+      if (lowDiagonalIsAE(scale, grid[a].screen.v, grid[e].screen.v, grid[b].screen.v, grid[d].screen.v)) {
+        add(grid[d], grid[e], grid[a], 1);
+        add(grid[e], grid[b], grid[a], 2);
       } else {
-        addTriangle(grid[d], grid[e], grid[b], 2);
-        addTriangle(grid[d], grid[b], grid[a], 0);
+        add(grid[d], grid[e], grid[b], 2);
+        add(grid[d], grid[b], grid[a], 0);
       }
     }
+  std::stable_sort(order.begin(), order.end(), [](const Triangle& l, const Triangle& r) {
+    return l.key != r.key ? l.key > r.key : l.sum > r.sum;
+  });
+  for (const Triangle& t : order) {
+    addTriangle(t.k[0]->screen, t.k[1]->screen, t.k[2]->screen, t.diagonal);
+    // Lit by its normal, turned toward the eye.
+    const Chart3DPoint u{t.k[1]->turned.x - t.k[0]->turned.x, t.k[1]->turned.y - t.k[0]->turned.y,
+                         t.k[1]->turned.z - t.k[0]->turned.z};
+    const Chart3DPoint w{t.k[2]->turned.x - t.k[0]->turned.x, t.k[2]->turned.y - t.k[0]->turned.y,
+                         t.k[2]->turned.z - t.k[0]->turned.z};
+    Chart3DPoint n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    if (n.z > 0) n = {-n.x, -n.y, -n.z};
+    const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    int32_t shade = 90;
+    if (l > 0) projection.faceShade({n.x / l, n.y / l, n.z / l}, true, &shade);
+    shades_.push_back(static_cast<uint8_t>(shade));
+  }
 }
 
 void ChartSurfacePlot::draw(ChartGraphics* g) {
-  drawBox(g, model()->getPlot()->plotArea);
+  // In 3-D the box's walls, floor and gridlines stand behind the surface.
+  if (box3D() != nullptr) {
+    for (const auto& a : areas_) a->drawBack(g);
+  } else {
+    drawBox(g, model()->getPlot()->plotArea);
+  }
   const bool wire = model()->getPlot()->types.wireframe != 0;
   for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
     const std::vector<Vertex> tri(triangles_.begin() + static_cast<std::ptrdiff_t>(t),
@@ -228,10 +286,12 @@ void ChartSurfacePlot::draw(ChartGraphics* g) {
       // Outlined in their own colour, so that no seam shows between them;
       // a wireframe draws the outlines of the bands only, the cells'
       // diagonals left out.
+      // A face of the 3-D surface is shaded by the light it turns to.
+      const uint32_t bgr = t / 3 < shades_.size() ? Chart3DBars::shaded(band.bgr, shades_[t / 3]) : band.bgr;
       ChartPen seam;
-      seam.bgr = band.bgr;
+      seam.bgr = bgr;
       if (!wire) {
-        ChartShapes::polygon(g, pts, true, band.bgr, seam);
+        ChartShapes::polygon(g, pts, true, bgr, seam);
         continue;
       }
       for (size_t j = 0; j < part.size(); ++j) {

@@ -32,6 +32,8 @@ struct ChartSurfaceBand {
   double low = 0, high = 0;
   uint32_t bgr = 0;
   std::string text;
+  // The value labels of its two ends, as the value axis writes them.
+  std::string lowText, highText;
   int16_t band = 0;
   struct Fill {
     int32_t pattern = 1, fore = 1, back = 0;
@@ -63,6 +65,9 @@ class ChartSurfacePlot : public ChartAxesPlot {
   struct Vertex {
     double x = 0, y = 0, v = 0;
   };
+  // The triangles as drawn, three screen vertices each, farthest first.
+  const std::vector<Vertex>& triangles() const { return triangles_; }
+  const std::vector<uint8_t>& shades() const { return shades_; }
   // The part of a triangle whose values lie in [low, high] (the values
   // interpolated linearly along its edges).
   static std::vector<Vertex> clipToBand(const std::vector<Vertex>& polygon, double low, double high);
@@ -80,4 +85,7 @@ class ChartSurfacePlot : public ChartAxesPlot {
   // edge of each.
   std::vector<Vertex> triangles_;
   std::vector<uint8_t> diagonals_;
+  // The shade level (90 lit head-on to 180) of each triangle of a 3-D
+  // surface; none for a surface seen from above.
+  std::vector<uint8_t> shades_;
 };

@@ -347,6 +347,11 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
       if (!overlay) p.width = std::max(1, pie ? p.width - w - marginX_ : std::min(p.width, lx - marginX_ / 2 - p.x));
       break;
   }
+  // A surface's band legend at a side stands in the middle of the chart's
+  // height.
+  if (model_->getChartType() == xlsChartModel::kSurface && legend.position != xlsChartLegend::kBottom &&
+      legend.position != xlsChartLegend::kTop)
+    ly = box.y + (box.height - h) / 2;
   if (legend.manual) {
     // Placed by the file: edges from the chart's corner, factors from the
     // automatic place; a stored size lays the entries out in it.
@@ -356,9 +361,29 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
     // A size, or the right (bottom) edge from the chart's corner.
     const int32_t mw = legend.wEdge ? box.x + ChartToInt(legend.mw * box.width) - lx : ChartToInt(legend.mw * box.width);
     const int32_t mh = legend.hEdge ? box.y + ChartToInt(legend.mh * box.height) - ly : ChartToInt(legend.mh * box.height);
-    if (legend.mw > 0 && legend.mh > 0 && mw > 0 && mh > 0) {
+    const bool sized = legend.mw > 0 && legend.mh > 0 && mw > 0 && mh > 0;
+    if (sized && g->embeddedChart != 0) {
+      // In a document or a presentation the entries are laid out in the
+      // stored size.
       legend_->setBounds(0, 0, 0, 0);
       legend_->layoutInRect(g, std::min(box.width, mw), std::min(box.height, mh));
+      // A sized legend reaching the chart's right edge ends two pixels
+      // before it.
+      if (lx + legend_->width >= box.x + box.width) lx = box.x + box.width - 2 - legend_->width;
+    } else {
+      // Elsewhere the stored width bounds an automatic layout, the entries
+      // taking their own height; placed too low for them, a stacked
+      // legend is cut to end at the chart's bottom margin.
+      const int32_t preset = sized ? std::min(box.width, mw) : 0;
+      const bool stacked = legend.position != xlsChartLegend::kBottom && legend.position != xlsChartLegend::kTop;
+      const auto relayout = [&](int32_t room) {
+        legend_->markDirty();
+        legend_->setBounds(0, 0, preset, 0);
+        legend_->layout(g, box.width, box.height, marginX_, marginY_, room);
+      };
+      if (sized) relayout(0);
+      const int32_t room = box.y + box.height - marginY_ - ly;
+      if (stacked && ly >= box.y && room > 0 && ly + legend_->height > box.y + box.height - marginY_) relayout(room);
     }
     lx = std::max(box.x, std::min(lx, box.x + box.width - legend_->width));
     ly = std::max(box.y, std::min(ly, box.y + box.height - legend_->height));

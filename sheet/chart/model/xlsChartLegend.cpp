@@ -26,7 +26,9 @@ void xlsChartLegend::init() {
   entryColours.clear();
   rectX = rectY = rectW = rectH = 0;
   positionGiven = 0;
-  topLeftMode = bottomRightMode = 0;
+  // Placed from the chart's corner, sized by its own measure.
+  topLeftMode = 5;
+  bottomRightMode = 2;
 }
 
 void xlsChartLegend::copyFrom(const xlsChartLegend& source) {

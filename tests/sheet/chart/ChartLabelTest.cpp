@@ -404,6 +404,7 @@ class ChartLegendTest : public FontEngineFixture {
     frame_ = read(xml);
     EXPECT_NE(frame_, nullptr);
     if (!frame_) return nullptr;
+    frame_->embedded = embedded_;
     KrPainter& p = target(w, h);
     EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, w, h)));
     const char* dir = std::getenv("KR_CHART_PAINT_DUMP");
@@ -428,6 +429,8 @@ class ChartLegendTest : public FontEngineFixture {
   }
   ChartLegendDrawable* legend() { return frame_->drawable()->getLegendDrawable(); }
   std::unique_ptr<xlsChartDrawing> frame_;
+  // Paint as a chart of a document or a presentation.
+  uint8_t embedded_ = 0;
 };
 
 std::string legendAt(const char* pos, const std::string& extra = std::string()) {
@@ -455,6 +458,60 @@ TEST_F(ChartLegendTest, EntriesPerSeriesOrPerPointInTheirOrder) {
             nullptr);
   ASSERT_EQ(legend()->entryCount(), 4);
   EXPECT_EQ(legend()->entry(1).text, "c");
+  // A bar of pie keeps its "other" slice's format as a point after the
+  // data: it has no entry; a last point with a value keeps its own.
+  struct OfPie {
+    const char* label;
+    std::string extra;
+    int32_t entries;
+  };
+  for (const OfPie& c : {OfPie{"other slice formatted", "<c:dPt><c:idx val=\"5\"/></c:dPt>", 5}, OfPie{"none", "", 5}}) {
+    SCOPED_TRACE(c.label);
+    const std::string ofPie = "<c:ofPieChart><c:ofPieType val=\"bar\"/><c:varyColors val=\"1\"/>" +
+                              withCategories(0, {"a", "b", "c", "d", "e"}, {"40", "30", "20", "6", "4"}, c.extra) +
+                              "<c:splitType val=\"pos\"/><c:splitPos val=\"2\"/></c:ofPieChart>";
+    ASSERT_NE(paint(space(plotArea(ofPie) + legendAt("r")), 500, 300, nullptr), nullptr);
+    ASSERT_EQ(legend()->entryCount(), c.entries);
+    EXPECT_EQ(legend()->entry(4).text, "e");
+  }
+  // A point's entry reads as its category on the axis: numbers in the
+  // categories' format, a missing cell of named categories a blank (they
+  // showed the raw serial number and the point's number).
+  {
+    const auto withCats = [](const std::string& cat) {
+      std::string s = series(0, {"1", "2", "3"});
+      return s.insert(s.find("<c:val>"), cat);
+    };
+    struct Case {
+      const char* label;
+      std::string cat;
+      const char* texts[3];
+    };
+    const Case cases[] = {
+        {"dates", "<c:cat><c:numRef><c:f>Sheet1!$A$2:$A$4</c:f><c:numCache><c:formatCode>m/d/yyyy</c:formatCode>"
+                  "<c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>45292</c:v></c:pt><c:pt idx=\"1\"><c:v>45293</c:v></c:pt>"
+                  "<c:pt idx=\"2\"><c:v>45294</c:v></c:pt></c:numCache></c:numRef></c:cat>",
+         {"1/1/2024", "1/2/2024", "1/3/2024"}},
+        {"a gap", "<c:cat><c:strRef><c:f>Sheet1!$A$2:$A$4</c:f><c:strCache><c:ptCount val=\"3\"/>"
+                  "<c:pt idx=\"0\"><c:v>a</c:v></c:pt><c:pt idx=\"2\"><c:v>c</c:v></c:pt></c:strCache></c:strRef></c:cat>",
+         {"a", " ", "c"}},
+        {"none", "", {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      ASSERT_NE(paint(space(plotArea(pieChart(withCats(c.cat))) + legendAt("r")), 500, 300, nullptr), nullptr);
+      ASSERT_EQ(legend()->entryCount(), 3);
+      for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(legend()->entry(i).text, c.texts[i]) << i;
+    }
+  }
+  // Horizontal bars coloured by point list their points from the last too.
+  const std::string varied = "<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"1\"/>" +
+                             withCategories(0, {"a", "b", "c"}, {"1", "2", "3"}) +
+                             "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  ASSERT_NE(paint(space(plotArea(varied + axes()) + legendAt("r")), 500, 300, nullptr), nullptr);
+  ASSERT_EQ(legend()->entryCount(), 3);
+  EXPECT_EQ(legend()->entry(0).text, "c");
+  EXPECT_EQ(legend()->entry(2).text, "a");
   // Entry keys and texts stay inside the legend.
   for (int32_t i = 0; i < legend()->entryCount(); ++i) {
     const ChartLegendEntry& e = legend()->entry(i);
@@ -535,6 +592,77 @@ TEST_F(ChartLegendTest, PositionsTakeTheirRoomFromThePlot) {
   }
 }
 
+// Moving a legend along the plot takes the plot's top and height when it
+// stands above the plot or is taller; across, the plot's left and width
+// when it starts left of it. Its entries move with its corner.
+TEST_F(ChartLegendTest, LegendsLineUpWithThePlotWhenMoved) {
+  const std::string two = series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South");
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", two) + axes()) + legendAt("r")), 500, 300, nullptr),
+            nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  const xlsRect plot(100, 50, 200, 150);
+  struct Case {
+    bool along;
+    int32_t x, y;
+    xlsRect expected;
+  };
+  const int32_t w = l->width, h = l->height;
+  ASSERT_LT(h, plot.height);
+  const Case cases[] = {
+      {true, 350, 20, xlsRect(350, 50, w, 150)},   // above the plot's top
+      {true, 350, 80, xlsRect(350, 80, w, h)},     // within it: unchanged
+      {false, 40, 220, xlsRect(100, 220, 200, h)}, // left of the plot
+      {false, 120, 220, xlsRect(120, 220, w, h)},  // within it: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    l->setBounds(0, 0, w, h);
+    const int32_t keyDx = l->entry(0).keyRect.x - l->x, keyDy = l->entry(0).keyRect.y - l->y;
+    l->moveTo(c.x, c.y, c.along, plot);
+    EXPECT_EQ(l->x, c.expected.x);
+    EXPECT_EQ(l->y, c.expected.y);
+    EXPECT_EQ(l->width, c.expected.width);
+    EXPECT_EQ(l->height, c.expected.height);
+    EXPECT_EQ(l->entry(0).keyRect.x - l->x, keyDx);
+    EXPECT_EQ(l->entry(0).keyRect.y - l->y, keyDy);
+  }
+}
+
+// Row legends give every entry a key four fifths of a line square, its
+// centre a fifth of a line and half a key below the row's top, one row or
+// several alike. (The keys were an eighth smaller and a quarter key
+// higher.)
+TEST_F(ChartLegendTest, RowLegendKeysAreTheKeyGapSquare) {
+  std::string two = series(0, {"1"}, "North") + series(1, {"2"}, "South"), many;
+  for (int i = 0; i < 20; ++i) many += series(i, {"1"}, "Series with a long name " + std::to_string(i));
+  struct Case {
+    const char* label;
+    std::string seriesXml;
+    const char* pos;
+  };
+  const Case cases[] = {{"one row", two, "b"}, {"rows", many, "b"}, {"top", two, "t"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", c.seriesXml) + axes()) + legendAt(c.pos)), 400, 300,
+                    nullptr),
+              nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_NE(l, nullptr);
+    ASSERT_GT(l->entryCount(), 1);
+    const int32_t h = l->entry(0).textRect.height;
+    const int32_t g8 = static_cast<int32_t>(0.8 * h);
+    for (int32_t i = 0; i < l->entryCount(); ++i) {
+      const ChartLegendEntry& e = l->entry(i);
+      if (e.keyRect.width == 0) continue;  // no room: not drawn
+      EXPECT_EQ(e.keyRect.width, g8) << i;
+      EXPECT_EQ(e.keyRect.height, g8) << i;
+      const int32_t rowTop = e.textRect.y + e.textRect.height - h;
+      EXPECT_EQ(e.keyRect.y + g8 / 2 - rowTop, static_cast<int32_t>(0.2 * h + g8 / 2)) << i;
+    }
+  }
+}
+
 TEST_F(ChartLegendTest, RowsColumnsAndCaps) {
   // Twenty long names at the bottom of a narrow chart: several rows, as
   // wide as the chart allows, at most half its height.
@@ -557,6 +685,99 @@ TEST_F(ChartLegendTest, RowsColumnsAndCaps) {
   const xlsChartLegend& model = frame_->model()->legend();
   EXPECT_EQ(model.widthPt, (legend()->width + 1) * 72 / 96);
   EXPECT_EQ(model.heightPt, (legend()->height + 1) * 72 / 96);
+}
+
+// A stacked legend gives each entry its lines and a key gap of four fifths
+// of a line: one-line entries a line and the gap apart from half the gap
+// down, wrapped ones their lines and the gap apart from half the gap and
+// half a line down. (Rows stood a fifth of the gap apart.) Its stored size
+// in points divides its width by the target's horizontal resolution and
+// its height by the vertical one.
+TEST_F(ChartLegendTest, StackedLegendsSpaceTheirEntriesByTheKeyGap) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> names;
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"one line each", {"North", "South", "East"}, false},
+      {"wrapped", {"Mountaineering Equipment Sales of the Whole Northern Region",
+                   "Personal Accessories of the Year Sold in the Southern Region", "Outdoor Protection"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string xml;
+    for (size_t i = 0; i < c.names.size(); ++i) xml += series(static_cast<int>(i), {"1"}, c.names[i]);
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", xml) + axes()) + legendAt("r")), 500, 300, nullptr),
+              nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->entryCount(), 3);
+    const int32_t t = l->entry(0).textRect.height;
+    ASSERT_GT(t, 0);
+    const int32_t g8 = static_cast<int32_t>(0.8 * t), k7 = static_cast<int32_t>(0.7 * t);
+    int32_t lines = 1;
+    for (int32_t i = 0; i < 3; ++i) lines = std::max(lines, l->entry(i).lineCount);
+    EXPECT_EQ(lines > 1, c.wraps);
+    const int32_t pitch = lines * t + g8;
+    const int32_t y0 = c.wraps ? g8 / 2 + t / 2 + 1 : (g8 + 1) / 2;
+    for (int32_t i = 0; i < 3; ++i) {
+      const xlsRect& key = l->entry(i).keyRect;
+      EXPECT_EQ(key.y + k7 / 2 - l->y, y0 + t / 2 + i * pitch) << i;
+    }
+    EXPECT_EQ(l->height, c.wraps ? 3 * pitch + y0 : 3 * pitch);
+  }
+  // Placed by the file too low for its five entries, it is cut to end at
+  // the chart's bottom margin, its gaps shrinking in proportion (it was
+  // pushed up over the plot); a room too low for the entries' lines would
+  // drop entries, and the legend keeps its height inside the chart.
+  {
+    std::string five;
+    const char* names[] = {"North", "South", "East", "West", "Central"};
+    for (int i = 0; i < 5; ++i) five += series(i, {"1", "2"}, names[i]);
+    const auto at = [&](int32_t top) {
+      char box[200];
+      std::snprintf(box, sizeof box,
+                    "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.8\"/>"
+                    "<c:y val=\"%.6f\"/></c:manualLayout></c:layout>",
+                    top / 400.0);
+      return paint(space(plotArea(barChart("col", "clustered", five) + axes()) + legendAt("r", box)), 600, 400, nullptr);
+    };
+    ASSERT_NE(at(20), nullptr);
+    const int32_t t = legend()->entry(0).textRect.height;
+    ASSERT_GT(t, 0);
+    const int32_t g8 = static_cast<int32_t>(0.8 * t), full = 5 * (t + g8);
+    EXPECT_EQ(legend()->height, full);
+    const int32_t margin = 10;  // 144 twips at 96 dpi
+    const int32_t room = 5 * t + g8;
+    const int32_t top = 400 - margin - room;
+    ASSERT_NE(at(top), nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_EQ(l->entryCount(), 5);
+    EXPECT_EQ(l->y, top);
+    EXPECT_EQ(l->height, room);
+    EXPECT_EQ(l->entry(1).keyRect.y - l->entry(0).keyRect.y, t + g8 * room / full);
+    // Lower still: uncut, inside the chart, every entry within it.
+    ASSERT_NE(at(400 - margin - 4 * t), nullptr);
+    l = legend();
+    EXPECT_EQ(l->height, full);
+    EXPECT_EQ(l->y + l->height, 400);
+    EXPECT_LE(l->entry(4).textRect.y + l->entry(4).textRect.height, l->y + l->height);
+  }
+  // Stored in points at 96 dpi across and 192 dpi down.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1"}, "North")) + axes()) + legendAt("r")),
+                  500, 300, nullptr),
+            nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  KrPainter& p = target(500, 300);
+  ChartGraphics g(&p, frame_->model()->getPalette(), 96, 10000);
+  g.verticalDpi = 192;
+  l->markDirty();
+  l->layout(&g, 500, 300, 10, 10);
+  const xlsChartLegend& model = frame_->model()->legend();
+  EXPECT_EQ(model.widthPt, (l->width + 1) * 72 / 96);
+  EXPECT_EQ(model.heightPt, (l->height + 1) * 72 / 192);
 }
 
 // Entries of a legend sized by the file wrap where they pass its right
@@ -603,6 +824,10 @@ TEST_F(ChartTextModel, ChartLegendModel_ShowingPutsTheLegendAtTheRight) {
   xlsChartModel chart;
   chart.initChildren();
   xlsChartLegend& l = chart.legend();
+  EXPECT_EQ(l.topLeftMode, 5);
+  EXPECT_EQ(l.bottomRightMode, 2);
+  EXPECT_EQ(l.widthPt, 72);
+  EXPECT_EQ(l.heightPt, 72);
   l.position = xlsChartLegend::kBottom;
   l.setVisible(false);
   EXPECT_EQ(l.position, xlsChartLegend::kBottom);
@@ -1367,7 +1592,10 @@ TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   const std::string manual =
       "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.2\"/>"
       "<c:w val=\"0.5\"/><c:h val=\"0.25\"/></c:manualLayout></c:layout>";
-  // At the side the entries stay stacked while one column is tall enough.
+  // In a document or a presentation the entries are laid out in the box
+  // the file stores; at the side they stay stacked while one column is
+  // tall enough.
+  embedded_ = 1;
   ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", manual)), 600, 400, nullptr), nullptr);
   ASSERT_EQ(legend()->entryCount(), 3);
   EXPECT_LT(legend()->entry(0).keyRect.y, legend()->entry(1).keyRect.y);
@@ -1394,6 +1622,68 @@ TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   l = legend();
   EXPECT_LE(l->x + l->width, 600);
   EXPECT_GE(l->y, 0);
+  // A sized legend that reaches the chart's right edge ends two pixels
+  // before it; one short of the edge stays where the file puts it.
+  struct Sized {
+    const char* x;
+    int32_t left;
+  };
+  for (const Sized& c : {Sized{"0.7", 418}, Sized{"0.8", 418}, Sized{"0.6", 360}}) {
+    SCOPED_TRACE(c.x);
+    const std::string sized = std::string("<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>") +
+                              "<c:x val=\"" + c.x + "\"/><c:y val=\"0.2\"/><c:w val=\"0.3\"/><c:h val=\"0.5\"/>" +
+                              "</c:manualLayout></c:layout>";
+    ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", sized)), 600, 400, nullptr), nullptr);
+    l = legend();
+    EXPECT_EQ(l->width, 180);
+    EXPECT_EQ(l->x, c.left);
+  }
+  // In a sheet the stored width bounds an automatic layout whose entries
+  // take their own height, at the stored corner.
+  embedded_ = 0;
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", manual)), 600, 400, nullptr), nullptr);
+  l = legend();
+  ASSERT_EQ(l->entryCount(), 3);
+  EXPECT_EQ(l->x, 60);
+  EXPECT_EQ(l->y, 80);
+  EXPECT_LE(l->width, 300);
+  const int32_t t = l->entry(0).textRect.height;
+  EXPECT_EQ(l->height, 3 * (t + static_cast<int32_t>(0.8 * t)));
+  EXPECT_EQ(l->entry(0).keyRect.x, l->entry(2).keyRect.x);
+  const std::string narrow =
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.2\"/>"
+      "<c:w val=\"0.05\"/><c:h val=\"0.25\"/></c:manualLayout></c:layout>";
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", narrow)), 600, 400, nullptr), nullptr);
+  EXPECT_LE(legend()->width, 30);
+}
+
+// A legend is drawn within the chart: its box and a thick border never
+// over the chart's last row and column of pixels, where the chart's own
+// frame stands.
+TEST_F(ChartLegendTest, LegendsAreDrawnInsideTheChartsLastPixels) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South"));
+  const std::string boxed =
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.7\"/><c:y val=\"0.8\"/>"
+      "<c:w val=\"0.3\"/><c:h val=\"0.2\"/></c:manualLayout></c:layout><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+      "</a:solidFill><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+  embedded_ = 1;
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", boxed)), 600, 400, nullptr), nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->y + l->height, 400);
+  const auto pixel = [&](int32_t x, int32_t y) {
+    const uint16_t v = reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+    return ((v >> 11) << 19) | (((v >> 5) & 63) << 10) | ((v & 31) << 3);
+  };
+  const auto red = [](uint32_t c) { return ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && (c & 0xFF) < 0x40; };
+  int32_t inside = 0, edge = 0;
+  for (int32_t x = l->x + 4; x < l->x + l->width - 4; ++x) {
+    if (red(pixel(x, 397))) ++inside;
+    if (red(pixel(x, 399))) ++edge;
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(edge, 0);
+  for (int32_t y = l->y + 4; y < 396; ++y) EXPECT_FALSE(red(pixel(599, y))) << y;
 }
 
 // A manual layout whose w and h are edges ("edge" modes) puts the legend's
@@ -1411,6 +1701,8 @@ TEST_F(ChartLegendTest, ManualLegendsTakeEdgesAndHoldTheirEntries) {
       "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:wMode val=\"edge\"/>"
       "<c:hMode val=\"edge\"/><c:x val=\"0.78\"/><c:y val=\"0.25\"/><c:w val=\"0.97\"/><c:h val=\"0.75\"/>"
       "</c:manualLayout></c:layout>";
+  // The box is the stored one in a document or a presentation.
+  embedded_ = 1;
   ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", edges)), 600, 400, "legend-edges"), nullptr);
   ChartLegendDrawable* l = legend();
   ASSERT_NE(l, nullptr);

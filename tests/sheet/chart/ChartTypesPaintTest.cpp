@@ -3,168 +3,9 @@
 // them, the doughnut hole, scatter markers at their X values, bubbles,
 // filled radars and trendlines over the series. With KR_CHART_PAINT_DUMP
 // set, every target is also written to <dir>/<name>.ppm.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <string>
-
-#include "ChartFixtures.h"
-#include "common/geometry/KrRect.h"
-#include "font/FontTestFixture.h"
-#include "sheet/book/xlsSheet.h"
-#include "sheet/book/xlsSheetObj.h"
-#include "sheet/chart/draw/Chart3DBars.h"
-#include "sheet/chart/draw/Chart3DBox.h"
-#include "sheet/chart/draw/Chart3DRibbons.h"
-#include "sheet/chart/draw/ChartAxisLabels.h"
-#include "sheet/chart/draw/ChartBevel.h"
-#include "sheet/chart/draw/ChartDataLabel.h"
-#include "sheet/chart/draw/ChartDataTable.h"
-#include "sheet/chart/draw/ChartGraphics.h"
-#include "sheet/chart/draw/ChartLegend.h"
-#include "sheet/chart/draw/ChartLineSeries.h"
-#include "sheet/chart/draw/ChartPieSeries.h"
-#include "sheet/chart/draw/ChartRadarSeries.h"
-#include "sheet/chart/draw/ChartScatterSeries.h"
-#include "sheet/chart/draw/ChartShapes.h"
-#include "sheet/chart/draw/ChartStockLines.h"
-#include "sheet/chart/draw/ChartSurfacePlot.h"
-#include "sheet/chart/draw/ChartTrendline.h"
-#include "sheet/chart/draw/xlsChartDrawing.h"
-#include "sheet/chart/reader/ChartSeriesSource.h"
-#include "sheet/chart/reader/XlsChartReader.h"
-#include "sheet/chart/reader/XlsxChartHandler.h"
-#include "sheet/import/xlsBiffBook.h"
-
-using namespace chartfx;
+#include "ChartTypesPaintFixture.h"
 
 namespace {
-
-const char* const kRedFill = "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>";
-const char* const kRedLine =
-    "<c:spPr><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>"
-    "<c:marker><c:symbol val=\"none\"/></c:marker>";
-
-std::string point(int idx, const char* rgb) {
-  return "<c:dPt><c:idx val=\"" + std::to_string(idx) + "\"/><c:spPr><a:solidFill><a:srgbClr val=\"" + rgb +
-         "\"/></a:solidFill></c:spPr></c:dPt>";
-}
-
-// A plane rectangle of a 3-D plot as the screen shows it at `depth` in the
-// plot's box (the rectangle itself where the plot has no box).
-xlsRect onScreen(const ChartAxesPlot* plot, const xlsRect& r, double depth) {
-  const Chart3DBox* box = plot != nullptr ? plot->box3D() : nullptr;
-  if (box == nullptr) return r;
-  const KrPoint a = box->screen(box->toBox(r.x, r.y, depth));
-  const KrPoint b = box->screen(box->toBox(r.x + r.width, r.y + r.height, depth));
-  xlsRect out;
-  out.setBounds(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-  return out;
-}
-
-// The front face of column k of a bar series, on the screen.
-xlsRect frontFace(const ChartAxesPlot* plot, const ChartBarSeries* bars, int32_t k) {
-  double z = 0, hd = 0;
-  bars->depthRow(&z, &hd);
-  return onScreen(plot, bars->getBarRect(k), z - hd);
-}
-
-// A plane point of a 3-D plot's series row on the screen: on the front of
-// the row of renderer `index` of `count` (every renderer in one row when
-// `shared`).
-KrPoint onScreen(const ChartAxesPlot* plot, const KrPoint& p, int32_t index, int32_t count, bool shared) {
-  const Chart3DBox* box = plot != nullptr ? plot->box3D() : nullptr;
-  if (box == nullptr) return p;
-  double z = 0, hd = 0;
-  box->row(index, count, shared, &z, &hd);
-  return box->screen(box->toBox(p.x, p.y, z - hd));
-}
-
-class ChartTypesPaintTest : public FontEngineFixture {
- protected:
-  xlsChartDrawing* paint(const std::string& xml, int32_t w, int32_t h, const char* name) {
-    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
-    EXPECT_NE(frame_, nullptr);
-    if (!frame_) return nullptr;
-    KrPainter& p = target(w, h);
-    EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, w, h)));
-    dump(name);
-    return frame_.get();
-  }
-  // Reads a binary chart substream into the frame of a binary workbook and
-  // paints it into a 500 x 300 target.
-  bool paintBinary(const xlsChartStream& stream, const char* name) {
-    frame_ = std::make_unique<xlsChartDrawing>(nullptr);
-    frame_->setOoxmlWorkbook(false);
-    xlsChartReader reader(frame_->model(), &stream, true);
-    if (!reader.read()) return false;
-    KrPainter& p = target(500, 300);
-    if (!frame_->paint(&p, KrRect(0, 0, 500, 300))) return false;
-    dump(name);
-    return true;
-  }
-  uint32_t pixel(int32_t x, int32_t y) const {
-    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
-    const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
-    const uint32_t r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
-    return (r << 16) | (g << 8) | b;
-  }
-  static bool near(uint32_t c, uint32_t rgb, int32_t tolerance = 12) {
-    for (int shift : {16, 8, 0})
-      if (std::abs(static_cast<int32_t>((c >> shift) & 0xFF) - static_cast<int32_t>((rgb >> shift) & 0xFF)) >
-          tolerance)
-        return false;
-    return true;
-  }
-  // Whether a colour is found within `radius` pixels of (x, y).
-  bool colourNear(int32_t x, int32_t y, uint32_t rgb, int32_t radius = 2, int32_t tolerance = 12) const {
-    int32_t w = 0, h = 0;
-    m_dib->size(&w, &h);
-    for (int32_t dy = -radius; dy <= radius; ++dy)
-      for (int32_t dx = -radius; dx <= radius; ++dx) {
-        const int32_t px = x + dx, py = y + dy;
-        if (px >= 0 && py >= 0 && px < w && py < h && near(pixel(px, py), rgb, tolerance)) return true;
-      }
-    return false;
-  }
-  template <typename T>
-  T* renderer(int32_t i) {
-    ChartPlotBase* plot = frame_->drawable()->getPlot();
-    if (plot == nullptr || i >= plot->getRendererCount()) return nullptr;
-    return dynamic_cast<T*>(plot->getRendererAt(i));
-  }
-  void dump(const char* name) const {
-    const char* dir = std::getenv("KR_CHART_PAINT_DUMP");
-    if (dir == nullptr || name == nullptr) return;
-    int32_t w = 0, h = 0;
-    m_dib->size(&w, &h);
-    FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
-    if (f == nullptr) return;
-    std::fprintf(f, "P6 %d %d 255\n", w, h);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t c = pixel(x, y);
-        const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
-                                      static_cast<unsigned char>(c)};
-        std::fwrite(rgb, 1, 3, f);
-      }
-    std::fclose(f);
-  }
-  std::unique_ptr<xlsChartDrawing> frame_;
-};
-
-std::string group(const std::string& type, const std::string& seriesXml, const std::string& extra = std::string(),
-                  bool withAxes = true) {
-  return "<c:" + type + ">" + extra + seriesXml + (withAxes ? "<c:axId val=\"11\"/><c:axId val=\"22\"/>" : "") +
-         "</c:" + type + ">";
-}
-
-const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 
 // An axis without a number format of its own shows its labels in the
 // data's format; one whose format is not linked keeps its own.
@@ -1033,25 +874,6 @@ TEST_F(ChartTypesPaintTest, SeriesLinesWithoutAWidthTakeTheStylesWidth) {
       EXPECT_LE(thick, c.most);
     }
   }
-}
-
-// The runs of red along the row of a level red line, between its first and
-// last points (0: no red row found).
-std::vector<int32_t> RedRuns(const std::function<uint32_t(int32_t, int32_t)>& pixel, int32_t x0,
-                             int32_t x1, int32_t y) {
-  std::vector<int32_t> runs;
-  int32_t run = 0;
-  for (int32_t x = x0; x <= x1; ++x) {
-    const uint32_t c = pixel(x, y);
-    const bool red = ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
-    if (red) {
-      ++run;
-    } else if (run > 0) {
-      runs.push_back(run), run = 0;
-    }
-  }
-  if (run > 0) runs.push_back(run);
-  return runs;
 }
 
 // A series line keeps its dash: long dashes are long and dots short, both
@@ -1930,230 +1752,6 @@ TEST_F(ChartTypesPaintTest, RedFormatsColourTheNegativeValueLabels) {
   }
 }
 
-// The band record: a new band outlines in a visible black hairline, takes
-// the formats it is given, and hands its text only when it has one.
-TEST(ChartSurfaceBandRecord, FormatsAndText) {
-  const ChartSurfaceBand band(3);
-  EXPECT_EQ(band.band, 3);
-  EXPECT_EQ(band.line.style, 0);
-  EXPECT_EQ(band.line.color, 0);
-  EXPECT_EQ(band.line.automatic, 1);
-  std::string buffer = "kept";
-  EXPECT_EQ(band.getText(buffer), "kept");
-
-  ChartSurfaceBand set(0);
-  xlsFillFormat fill(1, 12, 9, 0);
-  xlsLineFormat line;
-  line.set(2, 10, 30, 0);
-  set.setFormats(fill, line);
-  EXPECT_EQ(set.fill.pattern, 1);
-  EXPECT_EQ(set.fill.fore, 12);
-  EXPECT_EQ(set.fill.back, 9);
-  EXPECT_EQ(set.fill.automatic, 0);
-  EXPECT_EQ(set.line.style, 2);
-  EXPECT_EQ(set.line.color, 10);
-  EXPECT_EQ(set.line.weight, 30);
-  EXPECT_EQ(set.line.automatic, 0);
-  set.text = "0-10";
-  EXPECT_EQ(set.getText(buffer), "0-10");
-  EXPECT_EQ(buffer, "0-10");
-}
-
-TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
-  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
-  const std::string xml = space(plotArea(
-      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) +
-      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
-      axes(scale, "<c:majorUnit val=\"10\"/>")));
-  ASSERT_NE(paint(xml, 400, 300, "surface"), nullptr);
-  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
-  ASSERT_NE(plot, nullptr);
-  ASSERT_EQ(plot->getBandCount(), 3);
-  EXPECT_EQ(plot->bands()[0].text, "0-10");
-  EXPECT_EQ(plot->bands()[2].text, "20-30");
-  EXPECT_EQ(plot->bands()[2].band, 2);
-  // The lower left corner (value 5) takes the first band's colour, the
-  // right edge (25) the third.
-  const xlsRect& box = plot->innerRect();
-  EXPECT_TRUE(colourNear(box.x + 3, box.y + box.height - 3, 0x4F81BD, 0, 16));
-  EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0x9BBB59, 0, 16));
-}
-
-// Bands are coloured as the chart's style colours index i of n: past the
-// sixth band the accents come back graded, never the first band's colour
-// again.
-TEST_F(ChartTypesPaintTest, SurfaceBandsTakeTheStyleColoursOfTheirIndex) {
-  const std::string scale = "<c:max val=\"80\"/><c:min val=\"0\"/>";
-  const std::string xml = space(plotArea(
-      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "45", "75"}) + series(1, {"15", "55", "65"}) +
-      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
-      axes(scale, "<c:majorUnit val=\"10\"/>")));
-  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
-  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
-  ASSERT_NE(plot, nullptr);
-  ASSERT_EQ(plot->getBandCount(), 8);
-  for (int32_t i = 1; i < 8; ++i) EXPECT_NE(plot->bands()[i].bgr, plot->bands()[i - 1].bgr) << i;
-  EXPECT_NE(plot->bands()[6].bgr, plot->bands()[0].bgr);
-  EXPECT_NE(plot->bands()[7].bgr, plot->bands()[1].bgr);
-}
-
-// A file's band formats go on the first series, on either reading road,
-// and a formatted band keeps its own fill.
-TEST_F(ChartTypesPaintTest, SurfaceBandFormatsOfTheFileColourTheirBands) {
-  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
-  const std::string bands =
-      "<c:bandFmts><c:bandFmt><c:idx val=\"0\"/></c:bandFmt><c:bandFmt><c:idx val=\"2\"/>"
-      "<c:spPr><a:solidFill><a:srgbClr val=\"FF00FF\"/></a:solidFill></c:spPr></c:bandFmt></c:bandFmts>";
-  const std::string xml = space(plotArea(
-      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) + bands +
-      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" + axes(scale, "<c:majorUnit val=\"10\"/>")));
-  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
-  const xlsChart* container = frame_->drawable()->model()->getPlot();
-  ASSERT_EQ(container->getSeriesCount(), 2);
-  const std::vector<xlsChartBandFormat>& formats = container->getSeries(0)->bandFormats;
-  ASSERT_EQ(formats.size(), 2u);
-  EXPECT_TRUE(container->getSeries(1)->bandFormats.empty());
-  EXPECT_EQ(formats[0].index, 0);
-  EXPECT_EQ(formats[0].flags, 0);
-  EXPECT_EQ(formats[1].index, 2);
-  EXPECT_EQ(formats[1].flags, 2);
-  ASSERT_NE(formats[1].format, nullptr);
-  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
-  ASSERT_NE(plot, nullptr);
-  const xlsRect& box = plot->innerRect();
-  EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0xFF00FF, 0, 16));
-  EXPECT_TRUE(colourNear(box.x + 3, box.y + box.height - 3, 0x4F81BD, 0, 16));
-}
-
-// A grid cell is cut along its lower diagonal: two high corners facing
-// each other stay a ridge of two triangles with a low middle between them
-// when the other two corners are low, and a valley the other way round.
-TEST_F(ChartTypesPaintTest, SurfaceCellsAreSplitAlongTheirLowerDiagonal) {
-  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
-  struct Case {
-    const char* first[2];
-    const char* second[2];
-    uint32_t middle;  // the band colour at the cell's centre
-  };
-  // Series 0 is the bottom row, series 1 the top one; the first cell's
-  // corners a (bottom left), b (bottom right), d (top left), e (top right).
-  const Case cases[] = {
-      {{"25", "5"}, {"5", "25"}, 0x4F81BD},   // a+e 50 > b+d 10: cut b-d, the middle is 5
-      {{"5", "25"}, {"25", "5"}, 0x4F81BD},   // a+e 10 < b+d 50: cut a-e, the middle is 5
-      {{"25", "25"}, {"25", "25"}, 0x9BBB59}, // flat: every diagonal is 25
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.first[0]) + " " + c.first[1] + " / " + c.second[0] + " " + c.second[1]);
-    const std::string xml = space(plotArea(
-        "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {c.first[0], c.first[1]}) +
-        series(1, {c.second[0], c.second[1]}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
-        axes(scale, "<c:majorUnit val=\"10\"/>")));
-    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
-    auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
-    ASSERT_NE(plot, nullptr);
-    ASSERT_EQ(plot->getBandCount(), 3);
-    const xlsRect& box = plot->innerRect();
-    EXPECT_TRUE(colourNear(box.x + box.width / 2, box.y + box.height / 2, c.middle, 0, 16));
-  }
-}
-
-// A wireframe surface outlines its cells and bands but not the diagonal
-// along which each cell is split.
-TEST_F(ChartTypesPaintTest, WireframeSurfacesLeaveTheCellDiagonalsOut) {
-  const std::string xml = space(plotArea(
-      "<c:surfaceChart><c:wireframe val=\"1\"/>" + series(0, {"25", "25"}) + series(1, {"25", "25"}) +
-      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
-      axes("<c:max val=\"30\"/><c:min val=\"0\"/>", "<c:majorUnit val=\"10\"/>")));
-  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
-  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
-  ASSERT_NE(plot, nullptr);
-  const xlsRect& box = plot->innerRect();
-  // The cell's outline is drawn in its band's colour; its middle, on the
-  // diagonal, stays empty.
-  int32_t outline = 0;
-  for (int32_t x = box.x + 2; x < box.x + box.width - 2; ++x)
-    for (int32_t y = box.y - 1; y <= box.y + 1; ++y)
-      if (near(pixel(x, y), 0x9BBB59, 24)) ++outline;
-  EXPECT_GT(outline, box.width / 2);
-  int32_t diagonal = 0;
-  for (int32_t d = -3; d <= 3; ++d)
-    for (int32_t e = -3; e <= 3; ++e)
-      if (near(pixel(box.x + box.width / 2 + d, box.y + box.height / 2 + e), 0x9BBB59, 24)) ++diagonal;
-  EXPECT_EQ(diagonal, 0);
-}
-
-// An automatic surface scale keeps at least two divisions however short
-// its axis: a short chart was left one band of a single colour.
-TEST_F(ChartTypesPaintTest, AutomaticSurfaceScalesKeepTwoDivisions) {
-  const std::string xml = space(plotArea(
-      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) +
-      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" + axes()));
-  struct Case {
-    int32_t height;
-    int32_t leastBands;
-  };
-  const Case cases[] = {{48, 2}, {64, 2}, {300, 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.height);
-    ASSERT_NE(paint(xml, 400, c.height, nullptr), nullptr);
-    auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
-    ASSERT_NE(plot, nullptr);
-    EXPECT_GE(plot->getBandCount(), c.leastBands);
-    EXPECT_GE(plot->getPlotArea(0)->valueAxis.getModel()->valueScale()->majorCount, 2);
-  }
-}
-
-TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
-  const std::string legend = "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>";
-  const std::string xml = space(plotArea("<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}, "S1") +
-                                         series(1, {"5", "15", "25"}, "S2") +
-                                         "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
-                                         axes("<c:max val=\"30\"/><c:min val=\"0\"/>", "<c:majorUnit val=\"10\"/>")) +
-                                legend);
-  ASSERT_NE(paint(xml, 400, 300, "surface-legend"), nullptr);
-  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
-  ASSERT_NE(plot, nullptr);
-  ChartLegendDrawable* keys = frame_->drawable()->getLegendDrawable();
-  ASSERT_NE(keys, nullptr);
-  ASSERT_EQ(plot->getBandCount(), 3);
-  // One entry per band, the highest first, not one per series.
-  ASSERT_EQ(keys->entryCount(), 3);
-  EXPECT_EQ(keys->entry(0).text, "20-30");
-  EXPECT_EQ(keys->entry(2).text, "0-10");
-  const auto bgrToRgb = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
-  for (int32_t i = 0; i < 3; ++i) {
-    const xlsRect& k = keys->entry(i).keyRect;
-    EXPECT_TRUE(near(pixel(k.x + k.width / 2, k.y + k.height / 2), bgrToRgb(plot->bands()[static_cast<size_t>(2 - i)].bgr), 16))
-        << i;
-    // The legend lies beside the plot, which keeps its bands.
-    EXPECT_GE(k.x, plot->innerRect().x + plot->innerRect().width) << i;
-  }
-  // Bubble series show round keys: the key's centre in the series colour,
-  // its corner not.
-  const std::string bubbles =
-      "<c:bubbleChart><c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + std::string(kRedFill) +
-      "<c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:xVal>"
-      "<c:yVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>5</c:v></c:pt></c:numLit></c:yVal>"
-      "<c:bubbleSize><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>2</c:v></c:pt></c:numLit></c:bubbleSize>"
-      "</c:ser><c:ser><c:idx val=\"1\"/><c:order val=\"1\"/>" + std::string(kRedFill) +
-      "<c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>2</c:v></c:pt></c:numLit></c:xVal>"
-      "<c:yVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>3</c:v></c:pt></c:numLit></c:yVal>"
-      "<c:bubbleSize><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:bubbleSize>"
-      "</c:ser><c:axId val=\"11\"/><c:axId val=\"22\"/></c:bubbleChart>"
-      "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx>"
-      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
-  ASSERT_NE(paint(space(plotArea(bubbles) + legend), 400, 300, "bubble-legend"), nullptr);
-  keys = frame_->drawable()->getLegendDrawable();
-  ASSERT_NE(keys, nullptr);
-  ASSERT_EQ(keys->entryCount(), 2);
-  for (int32_t i = 0; i < 2; ++i) {
-    const xlsRect& k = keys->entry(i).keyRect;
-    ASSERT_GE(k.width, 6) << i;
-    EXPECT_TRUE(near(pixel(k.x + k.width / 2, k.y + k.height / 2), 0xFF0000, 12)) << i;
-    EXPECT_FALSE(near(pixel(k.x, k.y), 0xFF0000, 40)) << i;
-  }
-}
-
 // A 3-D bubble is shaded as a ball: light toward its upper left, darker
 // toward its lower right; a flat one is filled evenly.
 TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
@@ -2168,7 +1766,11 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
         "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bubbleChart>"
         "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx>"
         "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
-    ASSERT_NE(paint(space(plotArea(bubbles)), 400, 300, ball ? "bubble-3d" : nullptr), nullptr);
+    // A large legend font makes a key large enough to see its shading.
+    const std::string legend =
+        "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
+        "<a:defRPr sz=\"4000\"/></a:pPr></a:p></c:txPr></c:legend>";
+    ASSERT_NE(paint(space(plotArea(bubbles) + legend), 400, 300, ball ? "bubble-3d" : nullptr), nullptr);
     auto* series = renderer<ChartBubbleSeries>(0);
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->bubbles().size(), 1u);
@@ -2186,6 +1788,20 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
     } else {
       EXPECT_NEAR(upperLeft, lowerRight, 12);
       EXPECT_TRUE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
+    }
+    // Its legend key is shaded alike.
+    const ChartLegendDrawable* keys = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->entryCount(), 1);
+    const xlsRect& k = keys->entry(0).keyRect;
+    ASSERT_GT(k.width, 20);
+    const int32_t kx = k.x + k.width / 2, ky = k.y + k.height / 2, kr = k.width / 2;
+    const int32_t keyUpperLeft = brightness(kx - kr / 3, ky - kr / 2), keyLowerRight = brightness(kx + kr * 2 / 3, ky + kr / 2);
+    if (ball) {
+      EXPECT_GT(keyUpperLeft, keyLowerRight + 60);
+    } else {
+      EXPECT_NEAR(keyUpperLeft, keyLowerRight, 12);
+      EXPECT_TRUE(near(pixel(kx, ky), 0xFF0000, 24));
     }
   }
 }
@@ -2353,19 +1969,6 @@ TEST_F(ChartTypesPaintTest, BevelStylesShadeBarsAndShapes) {
   const uint32_t rim = pixel(8, 25);
   EXPECT_LT((rim >> 16) & 0xFF, 0xF0u);
   EXPECT_GT((rim >> 16) & 0xFF, 0x80u);
-}
-
-TEST(ChartSurfaceClipTest, TrianglesSplitAtBandLimits) {
-  const std::vector<ChartSurfacePlot::Vertex> tri = {{0, 0, 0}, {10, 0, 10}, {0, 10, 0}};
-  // The band 5..10 keeps the corner at x = 10 up to the line x = 5.
-  const auto part = ChartSurfacePlot::clipToBand(tri, 5, 10);
-  ASSERT_EQ(part.size(), 3u);
-  for (const auto& v : part) {
-    EXPECT_GE(v.x, 5 - 1e-9);
-    EXPECT_GE(v.v, 5 - 1e-9);
-  }
-  EXPECT_TRUE(ChartSurfacePlot::clipToBand(tri, 20, 30).empty());
-  EXPECT_EQ(ChartSurfacePlot::clipToBand(tri, -1, 11).size(), 3u);
 }
 
 TEST_F(ChartTypesPaintTest, ThreeDColumnsShowTheirTopAndSide) {
@@ -2655,6 +2258,55 @@ TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
   EXPECT_GT(wall & 0xFF, 0x80u);
   EXPECT_LT(wall & 0xFF, 0xF0u);
   EXPECT_LT((wall >> 16) & 0xFF, 0x20u);
+}
+
+// A 3-D combination of columns and a line stands in one projected box:
+// the columns' front faces and the line's ribbon where the box puts them
+// (they were drawn obliquely beside it).
+TEST_F(ChartTypesPaintTest, ThreeDCombinationsStandInTheProjectedBox) {
+  const std::string blueLine =
+      "<c:spPr><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></c:spPr>";
+  const std::string xml = space(
+      "<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"20\"/><c:rAngAx val=\"0\"/></c:view3D>" +
+      plotArea(group("bar3DChart", series(0, {"4", "8"}, "", kRedFill),
+                     "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") +
+               group("line3DChart", series(1, {"2", "2"}, "", blueLine), "<c:grouping val=\"standard\"/>") +
+               axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "combination-3d"), nullptr);
+  EXPECT_EQ(frame_->model()->getChartType(), xlsChartModel::kCombination);
+  const auto* plot = static_cast<const ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  auto* bars = renderer<ChartBarSeries>(0);
+  ASSERT_NE(bars, nullptr);
+  // The taller column's front face, projected, is red in its middle.
+  const xlsRect face = frontFace(plot, bars, 1);
+  ASSERT_GT(face.width, 4);
+  EXPECT_TRUE(colourNear(face.x + face.width / 2, face.y + face.height / 2, 0xFF0000, 1, 40));
+  // The line's ribbon, in its row behind the columns: blue ink where it
+  // passes between them.
+  auto* line = renderer<ChartLineSeries>(1);
+  ASSERT_NE(line, nullptr);
+  ASSERT_GT(line->getEntryCount(), 0);
+  double z = 0, hd = 0;
+  box->row(1, plot->getRendererCount(), false, &z, &hd);
+  const KrPoint at = box->screen(box->toBox(plot->innerRect().x + plot->innerRect().width / 2,
+                                            plot->getPlotArea(0)->valueAxis.valueCoord(2), z));
+  bool blue = false;
+  for (int32_t dy = -6; dy <= 6 && !blue; ++dy)
+    for (int32_t dx = -6; dx <= 6 && !blue; ++dx) {
+      const uint32_t c = pixel(at.x + dx, at.y + dy);
+      blue = (c & 0xFF) > 0x60 && ((c >> 16) & 0xFF) < 0x40;
+    }
+  EXPECT_TRUE(blue);
+  // Behind the taller column's front face no blue shows.
+  bool hidden = true;
+  for (int32_t y = face.y + 2; y < face.y + face.height - 2; ++y)
+    for (int32_t x = face.x + 2; x < face.x + face.width - 2; ++x) {
+      const uint32_t c = pixel(x, y);
+      if ((c & 0xFF) > 0x60 && ((c >> 16) & 0xFF) < 0x40) hidden = false;
+    }
+  EXPECT_TRUE(hidden);
 }
 
 TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
@@ -3251,428 +2903,6 @@ TEST_F(ChartTypesPaintTest, CurvedTrendlinesWidenTheirAxisOnce) {
   const double max = scale->scaleMax;
   ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
   EXPECT_EQ(frame_->model()->getPlot()->getValueAxis(0)->valueScale()->scaleMax, max);
-}
-
-TEST_F(ChartTypesPaintTest, ThreeDSurfaceLiesAlongTheValueAxis) {
-  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
-  const std::string xml = space(plotArea(
-      "<c:surface3DChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) +
-      series(2, {"5", "15", "25"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surface3DChart>" +
-      axes(scale, "<c:majorUnit val=\"10\"/>")));
-  ASSERT_NE(paint(xml, 400, 300, "surface-3d"), nullptr);
-  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
-  ASSERT_NE(plot, nullptr);
-  EXPECT_TRUE(frame_->model()->getPlot()->is3D);
-  ASSERT_EQ(plot->getBandCount(), 3);
-  // The front left corner (value 5) lies at 5 on the value axis, in the
-  // first band's colour; above the highest value nothing is drawn.
-  ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
-  const xlsRect& box = plot->innerRect();
-  EXPECT_TRUE(colourNear(box.x + 4, y.valueCoord(5) - 2, 0x4F81BD, 2, 16));
-  EXPECT_FALSE(colourNear(box.x + 4, y.valueCoord(28), 0x4F81BD, 2, 16));
-}
-
-// Little-endian words and doubles of a chart substream written here.
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-  std::vector<uint8_t> d;
-  for (uint32_t w : words) d.push_back(static_cast<uint8_t>(w)), d.push_back(static_cast<uint8_t>(w >> 8));
-  return d;
-}
-void AppendDouble(std::vector<uint8_t>* d, double v) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &v, sizeof v);
-  for (int i = 0; i < 8; ++i) d->push_back(static_cast<uint8_t>(bits >> (8 * i)));
-}
-
-// Columns of two series, the first shaded red to blue by its gel frame,
-// and a legend placed by hand at the bottom left with the second entry
-// deleted and a red border: the binary records paint as the chart part
-// that says the same, pixel for pixel within the colour tolerance.
-TEST_F(ChartTypesPaintTest, BinaryRecordsPaintAsTheirChartPartTwin) {
-  const std::string xml =
-      "<?xml version=\"1.0\"?><c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
-      "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
-      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\">"
-      "<a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst>"
-      "<a:lin ang=\"5400000\"/></a:gradFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/>"
-      "</a:solidFill></a:ln></c:spPr><c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>3</c:v></c:pt>"
-      "<c:pt idx=\"1\"><c:v>5</c:v></c:pt></c:numLit></c:val></c:ser>"
-      "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\">"
-      "<c:v>4</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser>"
-      "<c:gapWidth val=\"150\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea>"
-      "<c:legend><c:legendPos val=\"b\"/><c:legendEntry><c:idx val=\"1\"/><c:delete val=\"1\"/></c:legendEntry>"
-      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.05\"/>"
-      "<c:y val=\"0.85\"/><c:w val=\"0.3\"/><c:h val=\"0.1\"/></c:manualLayout></c:layout><c:spPr><a:ln "
-      "w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr></c:legend>"
-      "</c:chart></c:chartSpace>";
-  xlsChartStream st;
-  auto rec = [&st](uint16_t id, const std::vector<uint8_t>& d) { st.add(id, d.data(), d.size()); };
-  auto number = [](uint16_t row, uint16_t col, double v) {
-    std::vector<uint8_t> d = Words({row, col, 15});
-    AppendDouble(&d, v);
-    return d;
-  };
-  // The gel frame's properties: a linear shade, red (OfficeArt order) to blue, downwards.
-  std::vector<uint8_t> gel = Words({3 | (4 << 4), 0xF00B, 24, 0});
-  for (const auto& p : std::vector<std::pair<uint16_t, uint32_t>>{
-           {0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}, {0x18B, 0}}) {
-    std::vector<uint8_t> w = Words({p.first, p.second & 0xFFFF, p.second >> 16});
-    gel.insert(gel.end(), w.begin(), w.end());
-  }
-  rec(0x1033, {});
-  for (int s = 0; s < 2; ++s) {
-    rec(0x1003, Words({1, 1, 2, 2, 1, 0}));
-    rec(0x1033, {});
-    if (s == 0) {
-      rec(0x1006, Words({0xFFFF, 0, 0, 0}));
-      rec(0x1033, {});
-      rec(0x1007, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0});
-      rec(0x1066, gel);
-      rec(0x1034, {});
-    } else {
-      rec(0x1043, Words({0xFFFF, 1}));  // its legend entry deleted
-    }
-    rec(0x1034, {});
-  }
-  rec(0x1041, Words({0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  rec(0x1033, {});
-  std::vector<uint8_t> format(16, 0);
-  format.push_back(0), format.push_back(0), format.push_back(0), format.push_back(0);
-  rec(0x1014, format);
-  rec(0x1033, {});
-  rec(0x1017, Words({0, 150, 0}));
-  rec(0x1034, {});
-  rec(0x1034, {});
-  std::vector<uint8_t> legend(16, 0);
-  legend.push_back(0), legend.push_back(1), legend.push_back(0x0F), legend.push_back(0);
-  rec(0x1015, legend);
-  rec(0x1033, {});
-  rec(0x104F, Words({5, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
-  std::vector<uint8_t> layout = Words({0x089D, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0});
-  for (double v : {0.05, 0.85, 0.3, 0.1}) AppendDouble(&layout, v);
-  rec(0x089D, layout);
-  rec(0x1032, Words({0, 3}));
-  rec(0x1033, {});
-  rec(0x1007, {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0});
-  rec(0x1034, {});
-  rec(0x1034, {});
-  rec(0x1065, Words({1}));
-  const double values[2][2] = {{3, 5}, {4, 2}};
-  for (uint16_t s = 0; s < 2; ++s)
-    for (uint16_t p = 0; p < 2; ++p) rec(0x0203, number(p, s, values[s][p]));
-  rec(0x1034, {});
-  rec(0x000A, {});
-
-  constexpr int32_t kW = 400, kH = 300;
-  ASSERT_NE(paint(xml, kW, kH, "twin_part"), nullptr);
-  std::vector<uint32_t> part;
-  for (int32_t y = 0; y < kH; ++y)
-    for (int32_t x = 0; x < kW; ++x) part.push_back(pixel(x, y));
-  // A frame of an empty chart whose model the records fill.
-  const std::string empty =
-      "<?xml version=\"1.0\"?><c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
-      "<c:chart/></c:chartSpace>";
-  frame_ = xlsChartDrawing::createFromXml(empty.data(), empty.size());
-  ASSERT_NE(frame_, nullptr);
-  xlsChartReader reader(frame_->model(), &st, false);
-  ASSERT_TRUE(reader.read());
-  KrPainter& p = target(kW, kH);
-  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, kW, kH)));
-  dump("twin_records");
-  int32_t differing = 0, red = 0;
-  for (int32_t y = 0; y < kH; ++y)
-    for (int32_t x = 0; x < kW; ++x) {
-      const uint32_t a = part[static_cast<size_t>(y) * kW + x], b = pixel(x, y);
-      if (!near(a, b, 24)) ++differing;
-      if (near(b, 0xFF0000, 24)) ++red;
-    }
-  EXPECT_LT(differing, kW * kH / 100) << differing;
-  // The red of the shaded series and the legend's border are there.
-  EXPECT_GT(red, 200);
-}
-
-// A chart substream of `series` series of three points in one chart group
-// of `type` (its record's data given), each series with a format block whose
-// records are `formats[i]` (Excel 97 to 2002 leave out the records of
-// automatic formats), a legend at the right; `group` records follow the
-// chart group's type record (its 3-D view, say).
-xlsChartStream BinaryGroupChart(
-    uint16_t type, const std::vector<uint8_t>& data,
-    const std::vector<std::vector<std::pair<uint16_t, std::vector<uint8_t>>>>& formats,
-    const std::vector<std::vector<double>>& values,
-    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& group = {},
-    const std::vector<uint8_t>& legendTail = {0x03, 1, 0x1F, 0},
-    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& legendBlock = {}) {
-  xlsChartStream st;
-  auto rec = [&st](uint16_t id, const std::vector<uint8_t>& d) { st.add(id, d.data(), d.size()); };
-  rec(0x1033, {});
-  for (size_t s = 0; s < values.size(); ++s) {
-    const uint16_t n = static_cast<uint16_t>(values[s].size());
-    rec(0x1003, Words({1, 1, n, n, 1, 0}));
-    rec(0x1033, {});
-    rec(0x1006, Words({0xFFFF, static_cast<uint16_t>(s), static_cast<uint16_t>(s), 0}));
-    rec(0x1033, {});
-    rec(0x105F, Words({0}));
-    for (const auto& r : formats[s]) rec(r.first, r.second);
-    rec(0x1034, {});
-    rec(0x1045, Words({0}));
-    rec(0x1034, {});
-  }
-  rec(0x1041, Words({0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  rec(0x1033, {});
-  std::vector<uint8_t> format(20, 0);
-  rec(0x1014, format);
-  rec(0x1033, {});
-  rec(type, data);
-  for (const auto& r : group) rec(r.first, r.second);
-  std::vector<uint8_t> legend(16, 0);
-  legend.insert(legend.end(), legendTail.begin(), legendTail.end());
-  rec(0x1015, legend);
-  if (!legendBlock.empty()) {
-    rec(0x1033, {});
-    for (const auto& r : legendBlock) rec(r.first, r.second);
-    rec(0x1034, {});
-  }
-  rec(0x1034, {});
-  rec(0x1034, {});
-  rec(0x1065, Words({1}));
-  for (size_t s = 0; s < values.size(); ++s)
-    for (size_t p = 0; p < values[s].size(); ++p) {
-      std::vector<uint8_t> d = Words({static_cast<uint16_t>(p), static_cast<uint16_t>(s), 15});
-      AppendDouble(&d, values[s][p]);
-      rec(0x0203, d);
-    }
-  rec(0x1034, {});
-  rec(0x000A, {});
-  return st;
-}
-
-// A binary legend placed at the bottom by its manual layout keeps the
-// legend record's vertical flag: stacked, its entries stand in one column in
-// the layout's box (the layout record set the flag from the place, and the
-// box laid them out in a row); without the flag they stand in a row.
-TEST_F(ChartTypesPaintTest, ABinaryLegendsVerticalFlagStacksItInItsManualBox) {
-  std::vector<uint8_t> layout = Words({0x089D, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0});
-  for (double v : {0.3, 0.6, 0.4, 0.35}) AppendDouble(&layout, v);
-  for (const bool vertical : {false, true}) {
-    SCOPED_TRACE(vertical);
-    const xlsChartStream st =
-        BinaryGroupChart(0x1017, Words({0, 150, 0}), {{}, {}, {}}, {{1, 2}, {3, 4}, {5, 6}}, {},
-                         {0, 1, static_cast<uint8_t>(vertical ? 0x1F : 0x0F), 0}, {{0x089D, layout}});
-    ASSERT_TRUE(paintBinary(st, nullptr));
-    EXPECT_EQ(frame_->model()->legend().position, xlsChartLegend::kBottom);
-    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
-    ASSERT_NE(legend, nullptr);
-    ASSERT_EQ(legend->entryCount(), 3);
-    const xlsRect &a = legend->entry(0).keyRect, &c = legend->entry(2).keyRect;
-    EXPECT_EQ(a.x == c.x && a.y < c.y, vertical);
-    EXPECT_EQ(a.y == c.y, !vertical);
-  }
-}
-
-// A binary chart whose texts name no font draws them in the first font of
-// the workbook's table: they fell to the engine's default face, a serif.
-TEST_F(ChartTypesPaintTest, BinaryChartTextsWithoutAFontTakeTheWorkbooksFirstFont) {
-  xlsChartStream st = BinaryGroupChart(0x1017, Words({0, 150, 0}), {{}}, {{1, 2}});
-  st.fontFaces = {"Arial", "Courier New"};
-  st.fontHeights = {200, 240};
-  ASSERT_TRUE(paintBinary(st, nullptr));
-  EXPECT_EQ(frame_->model()->getChartAreaText()->faceName, "Arial");
-  EXPECT_EQ(frame_->model()->legend().effectiveFaceName(), "Arial");
-}
-
-// Series of a binary line chart whose format blocks leave out the marker
-// record (automatic) show the automatic marker of their index, diamond then
-// square, on the plot and in their legend key alike: the key showed a
-// square for every series.
-TEST_F(ChartTypesPaintTest, AutomaticMarkersOfBinarySeriesShowInTheirLegendKeys) {
-  const xlsChartStream st = BinaryGroupChart(0x1018, Words({0}), {{}, {}}, {{1, 2, 3}, {4, 5, 6}});
-  ASSERT_TRUE(paintBinary(st, "binary-automatic-markers"));
-  const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
-  ASSERT_NE(legend, nullptr);
-  ASSERT_EQ(legend->entryCount(), 2);
-  for (int32_t s = 0; s < 2; ++s) {
-    SCOPED_TRACE(s);
-    auto* series = renderer<ChartLineSeries>(s);
-    ASSERT_NE(series, nullptr);
-    xlsChartMarker m;
-    series->markerFor(0, &m);
-    EXPECT_EQ(m.markerType, s == 0 ? xlsChartMarker::kDiamond : xlsChartMarker::kSquare);
-    const uint32_t rgb = frame_->model()->getPalette()->getColor(m.fillColor) & 0xFFFFFF;
-    const xlsRect& key = legend->entry(s).keyRect;
-    const int32_t points[2][2] = {{series->entryAt(0).cx(), series->entryAt(0).cy()},
-                                  {key.x + key.width / 2, key.y + key.height / 2}};
-    for (const auto& at : points) {
-      // The marker's top; a corner of its box is inside a square only.
-      EXPECT_TRUE(colourNear(at[0], at[1] - 3, rgb, 0, 40)) << at[0] << "," << at[1];
-      EXPECT_EQ(colourNear(at[0] + 3, at[1] - 3, rgb, 0, 40), s == 1) << at[0] << "," << at[1];
-    }
-  }
-}
-
-// A binary scatter series without a line record has an automatic line and
-// joins its points; one whose line record says none shows its markers only
-// (the automatic line was dropped as if the chart were markers only).
-TEST_F(ChartTypesPaintTest, BinaryScatterSeriesJoinTheirPointsUnlessTheirLineIsNone) {
-  const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> none = {
-      {0x1007, {0, 0, 0, 0, 5, 0, 0xFF, 0xFF, 0, 0, 8, 0}}};
-  const xlsChartStream st =
-      BinaryGroupChart(0x101B, Words({100, 1, 0}), {{}, none}, {{1, 5, 1}, {9, 5, 9}});
-  ASSERT_TRUE(paintBinary(st, "binary-scatter-lines"));
-  for (int32_t s = 0; s < 2; ++s) {
-    SCOPED_TRACE(s);
-    auto* series = renderer<ChartScatterSeries>(s);
-    ASSERT_NE(series, nullptr);
-    ASSERT_EQ(series->getEntryCount(), 3);
-    const int32_t colour =
-        frame_->drawable()->automaticColour(frame_->model()->getPlot()->getSeries(s), -1);
-    const uint32_t rgb = frame_->model()->getPalette()->getColor(colour) & 0xFFFFFF;
-    const auto& a = series->entryAt(0);
-    const auto& b = series->entryAt(1);
-    EXPECT_EQ(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, rgb, 2, 40), s == 0);
-    EXPECT_TRUE(colourNear(a.cx(), a.cy(), rgb, 1, 40));
-  }
-}
-
-// A gel frame shaded from the middle (focus 50) has its back colour at both
-// ends of the column and its colour in the middle; the shade was drawn as
-// one colour.
-TEST_F(ChartTypesPaintTest, BinaryShadesOutFromTheMiddleReachBothEnds) {
-  std::vector<uint8_t> gel = Words({3 | (5 << 4), 0xF00B, 30, 0});
-  for (const auto& p : std::vector<std::pair<uint16_t, uint32_t>>{
-           {0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}, {0x18B, 0}, {0x18C, 50}}) {
-    const std::vector<uint8_t> w = Words({p.first, p.second & 0xFFFF, p.second >> 16});
-    gel.insert(gel.end(), w.begin(), w.end());
-  }
-  const xlsChartStream st = BinaryGroupChart(
-      0x1017, Words({0, 150, 0}),
-      {{{0x100A, {0xFF, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 0, 9, 0}}, {0x1066, gel}}},
-      {{8, 8, 8}});
-  ASSERT_TRUE(paintBinary(st, "binary-mirrored-shade"));
-  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
-  auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
-  ASSERT_NE(bars, nullptr);
-  const xlsRect& r = bars->getBarRect(0);
-  ASSERT_GT(r.height, 20);
-  const int32_t x = r.x + r.width / 2;
-  EXPECT_TRUE(colourNear(x, r.y + 2, 0x0000FF, 0, 60));
-  EXPECT_TRUE(colourNear(x, r.y + r.height - 3, 0x0000FF, 0, 60));
-  EXPECT_TRUE(colourNear(x, r.y + r.height / 2, 0xFF0000, 1, 60));
-}
-
-// A series whose area format gives a fill pattern is hatched: the pattern's
-// 1 bits in the fill's fore colour and its 0 bits in its back colour, after
-// the reader's exchange of the two, so that the binary pattern colour (here
-// red) shows on the clear bits; it was filled solid in the fore colour.
-// Pattern k draws row k - 2 of the table (9: the 75 % row 22 88 ...).
-// Columns, areas and the legend key alike.
-TEST_F(ChartTypesPaintTest, BinaryPatternFillsHatchTheirSeries) {
-  const struct {
-    uint16_t type;
-    std::vector<uint8_t> data;
-    uint8_t pattern;
-    double lo, hi;  // the red share of the fill
-  } kCases[] = {
-      {0x1017, Words({0, 150, 0}), 1, 0.99, 1.0},  {0x1017, Words({0, 150, 0}), 2, 0.02, 0.12},
-      {0x1017, Words({0, 150, 0}), 7, 0.45, 0.55}, {0x1017, Words({0, 150, 0}), 9, 0.70, 0.80},
-      {0x101A, Words({0}), 9, 0.70, 0.80},         {0x101A, Words({0}), 11, 0.45, 0.55}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.type) + " pattern " + std::to_string(c.pattern));
-    // Red (slot 10) on white (slot 9).
-    const std::vector<uint8_t> area = {0xFF,      0, 0, 0, 0xFF, 0xFF, 0xFF, 0,
-                                       c.pattern, 0, 0, 0, 10,   0,    9,    0};
-    const xlsChartStream st = BinaryGroupChart(c.type, c.data, {{{0x100A, area}}}, {{8, 8, 8}});
-    ASSERT_TRUE(paintBinary(
-        st, ("binary-hatch-" + std::to_string(c.type) + "-" + std::to_string(c.pattern)).c_str()));
-    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
-    xlsRect box = plot->innerRect();
-    if (c.type == 0x1017) {
-      auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
-      ASSERT_NE(bars, nullptr);
-      box = bars->getBarRect(1);
-    } else {
-      // The middle third of the plot's lower half, inside the area.
-      box.setBounds(box.x + box.width / 3, box.y + box.height / 2, box.width / 3, box.height / 2);
-    }
-    const auto share = [&](const xlsRect& b) {
-      int32_t red = 0, white = 0;
-      for (int32_t y = b.y + 3; y < b.y + b.height - 3; ++y)
-        for (int32_t x = b.x + 3; x < b.x + b.width - 3; ++x) {
-          red += near(pixel(x, y), 0xFF0000, 40) ? 1 : 0;
-          white += near(pixel(x, y), 0xFFFFFF, 40) ? 1 : 0;
-        }
-      return red + white > 0 ? static_cast<double>(red) / (red + white) : -1.0;
-    };
-    ASSERT_GT(box.width, 16);
-    ASSERT_GT(box.height, 16);
-    const double plotShare = share(box);
-    EXPECT_GE(plotShare, c.lo);
-    EXPECT_LE(plotShare, c.hi);
-    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
-    ASSERT_NE(legend, nullptr);
-    ASSERT_EQ(legend->entryCount(), 1);
-    const xlsRect& key = legend->entry(0).keyRect;
-    if (key.width > 8 && key.height > 8) {
-      const double keyShare = share(xlsRect(key.x - 1, key.y - 1, key.width + 2, key.height + 2));
-      EXPECT_GE(keyShare, c.lo - 0.15);
-      EXPECT_LE(keyShare, c.hi + 0.15);
-    }
-  }
-}
-
-// A 3-D column with a pattern fill shows the hatch on its front, and its
-// shaded faces take the pattern's colour (red on white here): drawn
-// oblique, its front was white and its faces grey; in perspective every
-// face was a grey of the white.
-TEST_F(ChartTypesPaintTest, BinaryHatchedColumnsIn3DShowTheirPatternsColour) {
-  const std::vector<uint8_t> area = {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 9, 0, 0, 0, 10, 0, 9, 0};
-  for (const uint16_t perspective : {0, 1}) {
-    SCOPED_TRACE(perspective);
-    // Turned 20, raised 15, distance 30, height and depth 100 %, gap 150,
-    // clustered.
-    const xlsChartStream st = BinaryGroupChart(
-        0x1017, Words({0, 150, 0}), {{{0x100A, area}}}, {{3, 9, 6}},
-        {{0x103A, Words({20, 15, 30, 100, 100, 150, static_cast<uint16_t>(2 | perspective)})}});
-    ASSERT_TRUE(
-        paintBinary(st, perspective ? "binary-hatch-3d-perspective" : "binary-hatch-3d-oblique"));
-    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
-    // Both views stand in the box: in perspective, or obliquely with axes
-    // at right angles.
-    const Chart3DBox* box = plot->box3D();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->projection.perspectiveOn, perspective != 0);
-    auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
-    ASSERT_NE(bars, nullptr);
-    const xlsRect& r = bars->getBarRect(1);
-    int32_t red = 0, white = 0, shadedRed = 0, grey = 0;
-    const auto count = [&](int32_t x, int32_t y) {
-      const uint32_t c = pixel(x, y);
-      const int32_t cr = static_cast<int32_t>(c >> 16), cg = (c >> 8) & 0xFF, cb = c & 0xFF;
-      red += cr > 0xC0 && cg < 0x40 && cb < 0x40 ? 1 : 0;
-      white += cr > 0xE0 && cg > 0xE0 && cb > 0xE0 ? 1 : 0;
-      shadedRed += cr > 0x60 && cg < 0x40 && cb < 0x40 ? 1 : 0;
-      grey +=
-          cr > 0x40 && cr < 0xE0 && std::abs(cr - cg) < 0x10 && std::abs(cr - cb) < 0x10 ? 1 : 0;
-    };
-    double z = 0, hd = 0;
-    bars->depthRow(&z, &hd);
-    // Across the column's middle: its front and side faces, shaded red.
-    const KrPoint p = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z - hd));
-    const KrPoint q = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z + hd));
-    for (int32_t x = std::min(p.x, q.x) - 6; x <= std::max(p.x, q.x) + 6; ++x) count(x, p.y);
-    EXPECT_GT(shadedRed, 10);
-    EXPECT_LT(grey, 3);
-    // The front face shows the hatch: red lines over white.
-    red = white = shadedRed = grey = 0;
-    const xlsRect f = frontFace(plot, bars, 1);
-    for (int32_t y = f.y + 3; y < f.y + f.height - 3; ++y)
-      for (int32_t x = f.x + 3; x < f.x + f.width - 3; ++x) count(x, y);
-    ASSERT_GT(red + white, 50);
-    const double share = static_cast<double>(red) / (red + white);
-    EXPECT_GT(share, 0.65);
-    EXPECT_LT(share, 0.85);
-  }
 }
 
 }  // namespace
