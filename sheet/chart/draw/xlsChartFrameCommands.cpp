@@ -6,6 +6,7 @@
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsChartTypeView.h"
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -252,14 +253,6 @@ void applyTypeStyle(xlsChart* plot, int32_t type, int32_t sub, bool edit) {
       break;
     case 8:
       t.wireframe = sub == 2 || sub == 4 ? 1 : 0;
-      if (sub >= 3) {
-        // Seen from above.
-        t.rotX = 90;
-        t.rotY = 0;
-        t.perspective = 0;
-      } else if (!edit) {
-        t.perspective = 30;
-      }
       break;
     case 9:
       for (int32_t i = 0; i < plot->getSeriesCount(); ++i) plot->getSeries(i)->options.bubble3D = sub == 2 ? 1 : 0;
@@ -429,6 +422,9 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
 
   xlsChartFrame* frame = state.selectionSheet() == sheet ? state.singleSelectedChart() : nullptr;
   const bool existing = frame != nullptr;
+  // What a re-typed chart was: its fix-ups go by the change.
+  int16_t typeBefore = -1, subtypeBefore = -1;
+  if (existing) SheetChartTypeOfChart(frame, &typeBefore, &subtypeBefore);
   if (existing) {
     // A change of the selected chart: its own cells, the request's
     // orientation and type.
@@ -469,6 +465,8 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   if (all) {
     applyTypeOptions(plot, r.newType, subtype);
     applyTypeStyle(plot, r.newType, subtype, existing);
+    SheetChartApplyTypeView(plot, r.newType, subtype, existing);
+    if (existing) SheetChartAdjustTypeChange(plot, r.newType, subtype, typeBefore, subtypeBefore);
     chart->subType = static_cast<int16_t>(subtype);
   } else {
     applyInsertOptions(plot, r);

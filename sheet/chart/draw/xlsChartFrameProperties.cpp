@@ -69,22 +69,108 @@ bool labelsShown(const xlsChartDataLabel& label) {
 
 // Every series' lines in solid white (the outline style) when all of them
 // and their points have one.
+// Whether a chart's series are outlined on their markers (scatter charts,
+// flat lines and radars that are not filled): their lines are the data.
+bool outlinesMarkers(const xlsChartModel* chart) {
+  const xlsChart* plot = chart->getPlot();
+  switch (chart->getChartType()) {
+    case xlsChartModel::kScatter:
+      return true;
+    case xlsChartModel::kLine:
+      return plot->is3D == 0;
+    case xlsChartModel::kRadar:
+      return plot->types.radarStyle != 4;
+    default:
+      return false;
+  }
+}
+
 bool outlinedInWhite(xlsChartModel* chart) {
   xlsChart* plot = chart->getPlot();
   if (plot->getSeriesCount() == 0) return false;
   xlsPalette* palette = chart->getPalette();
-  auto white = [&](const xlsLineFormat& line) {
-    return line.style == 1 && line.automatic == 0 && palette != nullptr &&
-           (palette->getColor(line.color) & 0xFFFFFF) == kWhite;
-  };
+  auto isWhite = [&](int32_t color) { return palette != nullptr && (palette->getColor(color) & 0xFFFFFF) == kWhite; };
+  auto white = [&](const xlsLineFormat& line) { return line.style == 1 && line.automatic == 0 && isWhite(line.color); };
+  const bool markers = outlinesMarkers(chart);
   for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
     xlsChartSeries* s = plot->getSeries(i);
+    if (markers) {
+      const xlsChartMarker& m = s->marker;
+      if (m.automatic != 0 || m.noLine != 0 || m.markerType == xlsChartMarker::kNone || !isWhite(m.lineColor))
+        return false;
+      continue;
+    }
     if (!white(s->area.line)) return false;
     for (int32_t k = 0; k < s->getPointCount(); ++k)
       if (const xlsChartDataPoint* p = s->findPoint(k))
         if (p->ownArea() != nullptr && !white(p->ownArea()->line)) return false;
   }
   return true;
+}
+
+// White outlines on every series (and point), or back to none.
+void setSeriesOutline(xlsChartModel* chart, bool on) {
+  chart->outlineStyle = on ? 1 : 0;
+  xlsChart* plot = chart->getPlot();
+  const int32_t white = chart->colorIndexOf(kWhite);
+  const bool markers = outlinesMarkers(chart);
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    if (markers) {
+      // The series' line stays; its markers take the outline. An automatic
+      // marker becomes one of its own with the automatic shape and fill.
+      xlsChartMarker& m = s->marker;
+      if (on) {
+        if (m.automatic != 0) {
+          m.markerType = xlsChartMarker::autoMarkerType(s->dataIndex());
+          m.size = xlsChartMarker::autoMarkerSize(chart);
+          m.fillColor = xlsChartMarker::autoFillColor(chart, s->dataIndex());
+          m.automatic = 0;
+        }
+        m.lineColor = white;
+        m.noLine = 0;
+        m.noFill = 0;
+      } else if (m.automatic == 0) {
+        // Off: the marker's outline in its own colour again.
+        m.lineColor = m.fillColor >= 0 ? m.fillColor : xlsChartMarker::autoLineColor(chart, s->dataIndex());
+        m.noLine = 0;
+      }
+      continue;
+    }
+    auto set = [&](xlsLineFormat* line) {
+      if (on) {
+        line->set(1, white, 0, 0);
+      } else {
+        line->set(kChartNoLine, 0, 0, 1);
+      }
+    };
+    set(&s->area.line);
+    s->autoLine = on ? 0 : 1;
+    for (int32_t k = 0; k < s->getPointCount(); ++k)
+      if (xlsChartDataPoint* point = s->findPoint(k))
+        if (point->ownArea() != nullptr) set(&point->ownArea()->line);
+  }
+}
+
+// The bevel of the series: bar and column charts have it from their style
+// (off takes the style to the first row's colours of its column), other
+// charts carry it themselves.
+void setSeriesEffects(xlsChartModel* chart, bool on) {
+  const int16_t type = chart->getChartType();
+  if (type == xlsChartModel::kColumn || type == xlsChartModel::kBar) {
+    if (!on) chart->styleNumber = std::max(1, chart->styleNumber % 8);
+    return;
+  }
+  chart->seriesEffects = on ? 1 : 0;
+}
+
+// Chart and plot areas black with white text, or white with black text.
+void setDarkBackground(xlsChartModel* chart, bool dark) {
+  const int32_t fill = chart->colorIndexOf(dark ? 0x000000 : kWhite);
+  chart->getChartAreaText()->area.setSolidFill(fill);
+  chart->getPlot()->plotArea.setSolidFill(fill);
+  chart->getChartAreaText()->colorIndex = dark ? 9 : 8;
+  chart->darkStyle = dark ? 1 : 0;
 }
 
 }  // namespace
@@ -392,33 +478,15 @@ int32_t SheetChartSetStyleOptions(xlsFrameChartState& state, uint16_t options) {
   xlsChartModel* chart = selectedModel(state, &frame);
   if (chart == nullptr) return 0;
   state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
-  xlsChart* plot = chart->getPlot();
+  // Each option changes the chart only where it is not so already.
   const bool outline = (options & 1) != 0;
-  if (outline != outlinedInWhite(chart)) {
-    // White series outlines on, or back to automatic lines.
-    const int32_t white = chart->colorIndexOf(kWhite);
-    for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
-      xlsChartSeries* s = plot->getSeries(i);
-      auto set = [&](xlsLineFormat* line) {
-        if (outline) {
-          line->set(1, white, 0, 0);
-        } else {
-          line->set(kChartNoLine, 0, 0, 1);
-        }
-      };
-      set(&s->area.line);
-      s->autoLine = outline ? 0 : 1;
-      for (int32_t k = 0; k < s->getPointCount(); ++k)
-        if (xlsChartDataPoint* point = s->findPoint(k))
-          if (point->ownArea() != nullptr) set(&point->ownArea()->line);
-    }
-  }
-  // Dark or light chart and plot areas.
+  if (outline && chart->outlineStyle == 0)
+    setSeriesOutline(chart, true);
+  else if (!outline && (chart->outlineStyle != 0 || outlinedInWhite(chart)))
+    setSeriesOutline(chart, false);
+  setSeriesEffects(chart, (options & 2) != 0);
   const bool dark = (options & 4) != 0;
-  const int32_t fill = chart->colorIndexOf(dark ? 0x000000 : kWhite);
-  chart->getChartAreaText()->area.setSolidFill(fill);
-  plot->plotArea.setSolidFill(fill);
-  chart->getChartAreaText()->colorIndex = dark ? 9 : 8;
+  if (!dark || chart->darkStyle == 0) setDarkBackground(chart, dark);
   chart->markDirty();
   return 1;
 }

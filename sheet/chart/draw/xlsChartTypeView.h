@@ -1,0 +1,21 @@
+// What a chart-type request of the host's chart dialog sets beyond the
+// grouping and the series lines: the 3-D view a new chart starts with, the
+// depth axis, the category spacing, the of-pie plot and bubble sizes; and
+// the fix-ups of an existing chart whose type changes (3-D view, depth
+// axis, explosions and data-label places). Types and subtypes are the
+// host's (0 column .. 9 bubble), the subtype already cut to its highest.
+#pragma once
+
+#include <cstdint>
+
+class xlsChart;
+
+void SheetChartApplyTypeView(xlsChart* plot, int32_t type, int32_t subtype, bool edit);
+
+// `oldType`/`oldSubtype`: what the chart was before the request (-1 when
+// it had no host type).
+void SheetChartAdjustTypeChange(xlsChart* plot, int32_t type, int32_t subtype, int32_t oldType, int32_t oldSubtype);
+
+// The data-label place a chart of `type` keeps from place `p` (`flat`: a
+// 2-D chart, `stacked`: its grouping stacks).
+int16_t SheetChartLabelPlacementFor(int32_t type, bool flat, bool stacked, int16_t p);

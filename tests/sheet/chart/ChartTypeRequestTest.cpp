@@ -1,0 +1,295 @@
+// The chart dialog's type requests on a sheet: the legend place, the 3-D
+// view and depth axis of a new chart, the of-pie and bubble settings, the
+// fix-ups when the selected chart changes type, and the three style
+// options (white outlines, bevels, dark background).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrTestHeap.h"
+#include "common/text/KrString.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/chart/draw/ChartBevel.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/draw/xlsChartTypeView.h"
+#include "sheet/chart/model/ChartAxisScale.h"
+#include "sheet/chart/model/xlsChartAxis.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
+#include "sheet/chart/model/xlsChartLegend.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsFrameChartState.h"
+
+namespace {
+
+void put16(std::vector<uint8_t>& r, size_t at, int32_t v) {
+  r[at] = static_cast<uint8_t>(v & 0xFF);
+  r[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+void put32(std::vector<uint8_t>& r, size_t at, int32_t v) {
+  put16(r, at, v & 0xFFFF);
+  put16(r, at + 2, (v >> 16) & 0xFFFF);
+}
+
+// The insert-all event's record (808).
+std::vector<uint8_t> typeRecord(int32_t type, int32_t subtype, const xlsRange& range, int32_t legend) {
+  std::vector<uint8_t> r(kSheetChartTypeRecordSize, 0);
+  put16(r, 0, 808);
+  put16(r, 2, type);
+  put16(r, 4, subtype);
+  put32(r, 8, range.row1);
+  put32(r, 12, range.col1);
+  put32(r, 16, range.row2);
+  put32(r, 20, range.col2);
+  put16(r, 40, 1);
+  put16(r, 324, legend);
+  put16(r, 326, 2);
+  r[329] = 1;
+  return r;
+}
+
+class ChartTypeRequestTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    owned = std::make_unique<xlsBook>(nullptr, false, false);
+    owned->reset(true);
+    sheet = owned->getSheet(0);
+    sheet->setName(KrString("Sheet1"));
+    // B2:D6: a header row, categories in B, two series of four values.
+    sheet->getOrCreateCell(1, 2)->setString(KrString("Rain"));
+    sheet->getOrCreateCell(1, 3)->setString(KrString("Snow"));
+    for (int32_t r = 2; r <= 5; ++r) {
+      sheet->getOrCreateCell(r, 1)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
+      sheet->getOrCreateCell(r, 2)->setNumber(r);
+      sheet->getOrCreateCell(r, 3)->setNumber(10 * r);
+    }
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    state.reset();
+    owned.reset();
+    KrTestHeap::TearDown();
+  }
+  // A type request: a new chart, or with a chart selected its re-typing.
+  int32_t request(int32_t type, int32_t subtype, int32_t legend = 3) {
+    xlsChartRequest r;
+    const std::vector<uint8_t> record = typeRecord(type, subtype, xlsRange(1, 1, 5, 3), legend);
+    EXPECT_TRUE(SheetReadChartTypeRecord(record.data(), record.size(), &r));
+    return SheetChartInsert(state, sheet, r, true);
+  }
+  int32_t fresh(int32_t type, int32_t subtype, int32_t legend = 3) {
+    state.clearSelection();
+    return request(type, subtype, legend);
+  }
+  xlsChartModel* model() const {
+    const int32_t n = sheet->getObjects()->count();
+    return SheetChartDrawingOfFrame(static_cast<xlsChartFrame*>(sheet->getObjects()->at(n - 1)))->model();
+  }
+  xlsChart* plot() const { return model()->getPlot(); }
+  uint8_t between() const { return plot()->getCategoryAxis()->categoryScale()->between; }
+
+  std::unique_ptr<xlsBook> owned;
+  xlsSheet* sheet = nullptr;
+  xlsFrameChartState state;
+};
+
+TEST_F(ChartTypeRequestTest, LegendCodesPlaceTheLegendAndReadBack) {
+  const struct {
+    int32_t code;
+    int16_t position;
+    uint8_t vertical;
+  } cases[] = {
+      {1, xlsChartLegend::kLeft, 1},   {2, xlsChartLegend::kTop, 0},     {3, xlsChartLegend::kRight, 1},
+      {4, xlsChartLegend::kBottom, 0}, {5, xlsChartLegend::kCorner, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(fresh(0, 1, c.code), 1);
+    const xlsChartLegend& legend = model()->legend();
+    EXPECT_EQ(legend.visible, 1);
+    EXPECT_EQ(legend.position, c.position);
+    EXPECT_EQ(legend.vertical, c.vertical);
+    std::vector<uint8_t> info(kSheetChartTypeRecordSize, 0);
+    ASSERT_EQ(SheetChartGetTypeInfo(state, info.data(), info.size()), 1);
+    EXPECT_EQ(info[324] | (info[325] << 8), c.code);
+  }
+  ASSERT_EQ(fresh(0, 1, 0), 1);
+  EXPECT_EQ(model()->legend().visible, 0);
+}
+
+// A new chart's 3-D view: in perspective where the series stand in depth
+// (with the depth axis), and the spacing of its categories.
+TEST_F(ChartTypeRequestTest, NewChartsTakeTheirViewDepthAxisAndSpacing) {
+  const struct {
+    int32_t type, subtype;
+    uint8_t rightAngles;
+    int32_t perspective, elevation, rotation;
+    bool depthAxis;
+    int32_t between;  // -1: not a category chart
+  } cases[] = {
+      {0, 1, 1, 30, 15, 20, false, 1},    // flat clustered columns
+      {0, 4, 1, 30, 15, 20, false, 1},    // 3-D clustered columns keep right angles
+      {0, 7, 0, 30, 15, 20, true, 1},     // 3-D columns: series in depth
+      {0, 19, 0, 30, 15, 20, true, 1},    // 3-D pyramids
+      {3, 7, 0, 30, 15, 20, true, -1},    // 3-D lines
+      {5, 4, 0, 30, 15, 20, true, 0},     // 3-D areas
+      {5, 5, 0, 30, 15, 20, false, 0},    // stacked 3-D areas
+      {2, 2, 0, 30, 30, 0, false, -1},    // 3-D pie
+      {8, 1, 0, 30, 15, 20, true, 0},     // surface
+      {8, 3, 0, 0, 90, 0, true, 0},       // surface seen from above
+  };
+  for (const auto& c : cases) {
+    const std::string at = std::to_string(c.type) + "/" + std::to_string(c.subtype);
+    ASSERT_EQ(fresh(c.type, c.subtype), 1) << at;
+    const xlsChartGroupOptions& o = plot()->types;
+    EXPECT_EQ(o.rightAngleAxes, c.rightAngles) << at;
+    EXPECT_EQ(o.perspective, c.perspective) << at;
+    EXPECT_EQ(o.rotX, c.elevation) << at;
+    EXPECT_EQ(o.rotY, c.rotation) << at;
+    EXPECT_EQ(plot()->getSeriesAxis() != nullptr, c.depthAxis) << at;
+    if (c.between >= 0) EXPECT_EQ(between(), c.between) << at;
+  }
+}
+
+TEST_F(ChartTypeRequestTest, OfPieAndBubbleSubtypesSetTheirPlots) {
+  for (const int32_t sub : {3, 6}) {
+    ASSERT_EQ(fresh(2, sub), 1);
+    EXPECT_EQ(plot()->types.ofPieType, sub == 3 ? 1 : 2);
+    EXPECT_EQ(plot()->types.secondPieSize, 100);
+    std::vector<uint8_t> info(kSheetChartTypeRecordSize, 0);
+    ASSERT_EQ(SheetChartGetTypeInfo(state, info.data(), info.size()), 1);
+    EXPECT_EQ(info[4], sub);
+  }
+  // Bubbles without sizes of their own are all of size 1.
+  ASSERT_EQ(fresh(9, 1), 1);
+  ASSERT_GT(plot()->getSeriesCount(), 0);
+  for (int32_t i = 0; i < plot()->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = plot()->getSeries(i);
+    ASSERT_GT(s->getPointCount(), 0);
+    for (int32_t k = 0; k < s->getPointCount(); ++k) {
+      double size = 0;
+      EXPECT_TRUE(s->options.bubbleSize(k, &size)) << i << "/" << k;
+      EXPECT_EQ(size, 1.0);
+    }
+  }
+}
+
+// The selected chart changing type: the depth axis only where the new type
+// has one, explosions and the pie's rotation by the change, labels moved
+// to a place the new type has.
+TEST_F(ChartTypeRequestTest, ATypeChangeFixesTheDepthAxisExplosionsAndLabels) {
+  ASSERT_EQ(fresh(0, 7), 1);
+  ASSERT_NE(plot()->getSeriesAxis(), nullptr);
+  ASSERT_EQ(request(0, 1), 1);  // re-typed, not a second chart
+  EXPECT_EQ(sheet->getObjects()->count(), 1);
+  EXPECT_EQ(plot()->getSeriesAxis(), nullptr);
+
+  // An exploded pie back to columns: no explosion left, the rotation the
+  // chart had before the 3-D pie given back.
+  plot()->types.rotY = 40;
+  ASSERT_EQ(request(2, 5), 1);
+  EXPECT_EQ(plot()->types.rotY, 0);
+  EXPECT_EQ(plot()->getSeries(0)->explosion, 25);
+  ASSERT_EQ(request(0, 1), 1);
+  EXPECT_EQ(plot()->getSeries(0)->explosion, 0);
+  EXPECT_EQ(plot()->types.rotY, 40);
+  // A pie of pie to a plain pie leaves the second plot; to a bar of pie it
+  // keeps one.
+  ASSERT_EQ(request(2, 3), 1);
+  ASSERT_EQ(request(2, 6), 1);
+  EXPECT_EQ(plot()->types.ofPieType, 2);
+  ASSERT_EQ(request(2, 1), 1);
+  EXPECT_EQ(plot()->types.ofPieType, 0);
+
+  // Data labels inside the base of stacked columns: a pie has no such
+  // place (best fit), a line shows them below.
+  ASSERT_EQ(request(0, 2), 1);
+  for (int32_t i = 0; i < plot()->getSeriesCount(); ++i) {
+    xlsChartDataLabel* label = plot()->getSeries(i)->getOrCreateLabel();
+    label->flags = xlsChartDataLabel::kValue;
+    label->placement = xlsChartDataLabel::kInsideBase;
+  }
+  ASSERT_EQ(request(2, 1), 1);
+  EXPECT_EQ(plot()->getSeries(1)->dataLabel->placement, xlsChartDataLabel::kBestFit);
+  ASSERT_EQ(request(3, 1), 1);
+  EXPECT_EQ(plot()->getSeries(0)->dataLabel->placement, xlsChartDataLabel::kBelow);
+}
+
+TEST_F(ChartTypeRequestTest, LabelPlacesByNewType) {
+  using L = xlsChartDataLabel;
+  const struct {
+    int32_t type;
+    bool flat, stacked;
+    int16_t p, q;
+  } cases[] = {
+      {2, true, false, L::kCentre, L::kCentre},      {2, true, false, L::kAbove, L::kBestFit},
+      {4, true, false, L::kRight, L::kRight},        {9, true, false, L::kOutsideEnd, L::kBelow},
+      {3, true, false, L::kLeft, L::kLeft},          {3, false, false, L::kLeft, L::kDefault},
+      {5, true, true, L::kCentre, L::kDefault},      {0, false, false, L::kCentre, L::kDefault},
+      {0, true, false, L::kCentre, L::kOutsideEnd},  {1, true, true, L::kCentre, L::kCentre},
+      {1, true, true, L::kOutsideEnd, L::kInsideBase},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SheetChartLabelPlacementFor(c.type, c.flat, c.stacked, c.p), c.q) << c.type << " " << c.p;
+}
+
+// Outlines go on the markers of line charts (their lines are the data),
+// each option acts only where the chart is not so already, effects follow
+// the group.
+TEST_F(ChartTypeRequestTest, StyleOptionsOutlineMarkersBevelsAndDarkOnce) {
+  ASSERT_EQ(fresh(3, 4), 1);  // lines with markers
+  xlsLineFormat before;
+  before.copyFrom(&plot()->getSeries(0)->area.line, nullptr);
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 1 | 4), 1);
+  const int32_t white = model()->colorIndexOf(0xFFFFFF);
+  for (int32_t i = 0; i < plot()->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = plot()->getSeries(i);
+    EXPECT_TRUE(s->area.line.equals(&before)) << i;
+    EXPECT_NE(s->area.line.style, kChartNoLine) << i;
+    EXPECT_EQ(s->marker.automatic, 0) << i;
+    EXPECT_NE(s->marker.markerType, xlsChartMarker::kNone) << i;
+    EXPECT_EQ(s->marker.lineColor, white) << i;
+    EXPECT_EQ(s->marker.noLine, 0) << i;
+  }
+  EXPECT_EQ(model()->darkStyle, 1);
+  // The same request again changes nothing, but is recorded.
+  const size_t edits = state.edits().size();
+  model()->getChartAreaText()->colorIndex = 12;
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 1 | 4), 1);
+  EXPECT_EQ(model()->getChartAreaText()->colorIndex, 12);
+  EXPECT_EQ(state.edits().size(), edits + 1);
+  // Off: the markers' outlines in their own colour, a light background.
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
+  EXPECT_NE(plot()->getSeries(0)->marker.lineColor, white);
+  EXPECT_EQ(plot()->getSeries(0)->marker.lineColor, plot()->getSeries(0)->marker.fillColor);
+  EXPECT_EQ(model()->getChartAreaText()->colorIndex, 8);
+  EXPECT_EQ(model()->darkStyle, 0);
+
+  // Columns: effects off takes a bevelled style to its first row.
+  ASSERT_EQ(fresh(0, 1), 1);
+  model()->styleNumber = 26;
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 2), 1);
+  EXPECT_EQ(model()->styleNumber, 26);
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
+  EXPECT_EQ(model()->styleNumber, 2);
+  EXPECT_FALSE(ChartBevel::styleBevels(model()));
+  // A pie carries its bevel itself, whatever its style.
+  ASSERT_EQ(fresh(2, 1), 1);
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 2), 1);
+  EXPECT_TRUE(ChartBevel::styleBevels(model()));
+  model()->styleNumber = 42;
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
+  EXPECT_FALSE(ChartBevel::styleBevels(model()));
+  EXPECT_EQ(model()->styleNumber, 42);
+}
+
+}  // namespace
