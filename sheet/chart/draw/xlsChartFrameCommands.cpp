@@ -480,6 +480,13 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   info.style = static_cast<int16_t>(r.style);
   info.plotVisOnly = r.plotVisibleOnly != 0 ? 1 : 0;
   ChartApplyInfo(chart, info);
+  if (all && r.newType == 2 && r.title.empty()) {
+    // A pie without a title of its own is titled by its series.
+    chart->getTitle()->clearOwnText();
+    chart->showTitle = 1;
+  }
+  // A legend the request places goes back to its automatic place.
+  if (all && r.legend >= 1 && r.legend <= 5) chart->legend().manual = 0;
   finishRequestedChart(chart, all, existing);
   chart->markDirty();
   if (!existing) {

@@ -126,6 +126,33 @@ TEST_F(ChartTypeRequestTest, LegendCodesPlaceTheLegendAndReadBack) {
   EXPECT_EQ(model()->legend().visible, 0);
 }
 
+// A pie without a title of its own is titled by its series (the drawing
+// shows the first series' name); other charts and given titles as asked.
+TEST_F(ChartTypeRequestTest, APieWithoutTitleTakesTheAutomaticTitle) {
+  const struct {
+    int32_t type;
+    const char* title;
+    bool shown, automatic;
+  } cases[] = {
+      {2, "", true, true},
+      {2, "Share", true, false},
+      {0, "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " '" + c.title + "'");
+    state.clearSelection();
+    std::vector<uint8_t> record = typeRecord(c.type, 1, xlsRange(1, 1, 5, 3), 3);
+    std::memcpy(&record[42], c.title, std::strlen(c.title));
+    xlsChartRequest r;
+    ASSERT_TRUE(SheetReadChartTypeRecord(record.data(), record.size(), &r));
+    ASSERT_EQ(SheetChartInsert(state, sheet, r, true), 1);
+    EXPECT_EQ(model()->hasTitle(), c.shown);
+    if (!c.shown) continue;
+    EXPECT_EQ(model()->getTitle()->isDefaultText(), c.automatic);
+    if (!c.automatic) EXPECT_EQ(model()->getTitle()->getText(), c.title);
+  }
+}
+
 // A new chart's 3-D view: in perspective where the series stand in depth
 // (with the depth axis), and the spacing of its categories.
 TEST_F(ChartTypeRequestTest, NewChartsTakeTheirViewDepthAxisAndSpacing) {
