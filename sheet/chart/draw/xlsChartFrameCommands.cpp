@@ -395,7 +395,8 @@ bool SheetReadChartTypeRecord(const uint8_t* p, size_t size, xlsChartRequest* ou
   return true;
 }
 
-int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all) {
+int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all,
+                         xlsSheetView* view) {
   if (sheet == nullptr) return kSheetChartRefused;
   if (sheet->isProtected()) return kSheetChartProtected;
   if (isWholeSheet(request.dataRange)) return kSheetChartRefused;
@@ -448,6 +449,16 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     const xlsRange range = normalizedRange(sheet, r.dataRange);
     if (SheetInsertChart(sheet, range, hostType, seriesIn, anchorBeside(range), &frame) != 1 || frame == nullptr)
       return kSheetChartRefused;
+    if (view != nullptr) {
+      // Placing takes the view's selected cells; the request's range is
+      // the chart's data.
+      if (frame->placeNew(view, 0, 0, 0, 0) != 1) {
+        SheetRemoveChart(sheet, frame);
+        return kSheetChartRefused;
+      }
+      if (!frame->sourceRange.equals(range) || (frame->byRows != 0) != (seriesIn == 0))
+        SheetSetChartDataRange(frame, range, seriesIn);
+    }
   }
   xlsChartModel* chart = modelOf(frame);
   const bool noSeries = chart == nullptr || chart->getPlot()->getSeriesCount() == 0;
@@ -480,10 +491,15 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   info.style = static_cast<int16_t>(r.style);
   info.plotVisOnly = r.plotVisibleOnly != 0 ? 1 : 0;
   ChartApplyInfo(chart, info);
-  if (all && r.newType == 2 && r.title.empty()) {
-    // A pie without a title of its own is titled by its series.
-    chart->getTitle()->clearOwnText();
-    chart->showTitle = 1;
+  if (all && r.title.empty()) {
+    // A pie without a title of its own is titled by its series; other
+    // charts have no automatic title.
+    if (r.newType == 2) {
+      chart->getTitle()->clearOwnText();
+      chart->showTitle = 1;
+    } else if (chart->getTitle()->isDefaultText()) {
+      chart->showTitle = 0;
+    }
   }
   // A legend the request places goes back to its automatic place.
   if (all && r.legend >= 1 && r.legend <= 5) chart->legend().manual = 0;
@@ -715,7 +731,7 @@ int32_t SheetInsertChartEvent(const uint8_t* record, size_t size) {
   xlsFrame* frame = frameWithSheet(&sheet);
   xlsChartRequest request;
   if (frame == nullptr || !SheetReadChartInsertRecord(record, size, &request)) return 0;
-  return SheetChartInsert(frame->charts(), sheet, request, false);
+  return SheetChartInsert(frame->charts(), sheet, request, false, frame->getSheetView());
 }
 
 int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {
@@ -723,7 +739,7 @@ int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {
   xlsFrame* frame = frameWithSheet(&sheet);
   xlsChartRequest request;
   if (frame == nullptr || !SheetReadChartTypeRecord(record, size, &request)) return 0;
-  return SheetChartInsert(frame->charts(), sheet, request, true);
+  return SheetChartInsert(frame->charts(), sheet, request, true, frame->getSheetView());
 }
 
 int32_t SheetChartDataRangeEvent(int32_t cancel) {

@@ -4,13 +4,20 @@
 // options (white outlines, bevels, dark background).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "common/text/KrString.h"
+#include "sheet/XlsxFixture.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
@@ -27,6 +34,8 @@
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameChartState.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsSheetView.h"
 
 namespace {
 
@@ -151,6 +160,11 @@ TEST_F(ChartTypeRequestTest, APieWithoutTitleTakesTheAutomaticTitle) {
     EXPECT_EQ(model()->getTitle()->isDefaultText(), c.automatic);
     if (!c.automatic) EXPECT_EQ(model()->getTitle()->getText(), c.title);
   }
+  // The untitled pie re-typed to columns keeps no automatic title.
+  ASSERT_EQ(fresh(2, 1), 1);
+  ASSERT_TRUE(model()->hasTitle());
+  ASSERT_EQ(request(0, 1), 1);
+  EXPECT_FALSE(model()->hasTitle());
 }
 
 // A new chart's 3-D view: in perspective where the series stand in depth
@@ -317,6 +331,48 @@ TEST_F(ChartTypeRequestTest, StyleOptionsOutlineMarkersBevelsAndDarkOnce) {
   ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
   EXPECT_FALSE(ChartBevel::styleBevels(model()));
   EXPECT_EQ(model()->styleNumber, 42);
+}
+
+// On an open workbook a new chart is placed on the screen as a new object
+// is: 5,760 x 4,320 twips from a quarter of the screen (not beside its
+// data, 8 columns by 15 rows).
+TEST_F(ChartTypeRequestTest, ANewChartIsPlacedOnTheScreen) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>m</t></is></c><c r=\"B1\" "
+              "t=\"inlineStr\"><is><t>Sales</t></is></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is>"
+              "<t>jan</t></is></c><c r=\"B2\"><v>4</v></c></row><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is>"
+              "<t>feb</t></is></c><c r=\"B3\"><v>6</v></c></row></sheetData>"};
+  const std::string path = "/tmp/chart-type-request-" + std::to_string(getpid()) + ".xlsx";
+  const std::string bytes = f.build();
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  SheetPageRequest page;
+  KrGetContext()->m_status.nStatus = 1;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &page), 1);
+  std::remove(path.c_str());
+  KrEngineContext* context = KrGetContext();
+  const int32_t screenW = context->m_nCurScreenWidth, screenH = context->m_nCurScreenHeight;
+  context->m_nCurScreenWidth = 800, context->m_nCurScreenHeight = 600;
+  xlsSheetView* view = GetSheetFrame()->getSheetView();
+  ASSERT_NE(view, nullptr);
+  xlsPainter* painter = view->getPainter();
+  ASSERT_NE(painter, nullptr);
+  const std::vector<uint8_t> record = typeRecord(0, 1, xlsRange(0, 0, 2, 1), 3);
+  ASSERT_EQ(SheetInsertAllChartEvent(record.data(), record.size()), 1);
+  xlsSheet* current = GetSheetFrame()->getCurrentSheet();
+  ASSERT_EQ(current->getObjects()->count(), 1);
+  KrRect at;
+  ASSERT_TRUE(painter->objectRect(current->getObjects()->at(0), &at));
+  const int32_t w = KrLogToPixel(5760, painter->getDpiX(), painter->getZoom());
+  const int32_t h = KrLogToPixel(4320, painter->getDpiY(), painter->getZoom());
+  // The anchor holds whole cells here: within a column and a row.
+  EXPECT_NEAR(at.left, 200, 72);
+  EXPECT_NEAR(at.top, 150, 20);
+  EXPECT_NEAR(at.right - at.left, w, 72);
+  EXPECT_NEAR(at.bottom - at.top, h, 20);
+  // Placing took the view's selected cell; the chart keeps the request's.
+  EXPECT_TRUE(static_cast<xlsChartFrame*>(current->getObjects()->at(0))->sourceRange.equals(xlsRange(0, 0, 2, 1)));
+  context->m_nCurScreenWidth = screenW, context->m_nCurScreenHeight = screenH;
+  CloseSheetFrame();
 }
 
 }  // namespace
