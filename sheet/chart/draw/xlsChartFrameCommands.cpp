@@ -356,6 +356,20 @@ void finishRequestedChart(xlsChartModel* chart, bool all, bool existing) {
 
 }  // namespace
 
+bool SheetChartApplyType(xlsChartModel* chart, int32_t type, int32_t subtype, bool edit) {
+  int16_t kind = 0;
+  int32_t sub = 0;
+  if (chart == nullptr || !SheetChartTypeForRequest(type, subtype, &kind, &sub)) return false;
+  chart->setChartType(kind);
+  xlsChart* plot = chart->getPlot();
+  applyTypeOptions(plot, type, sub);
+  applyTypeStyle(plot, type, sub, edit);
+  SheetChartApplyTypeView(plot, type, sub, edit);
+  chart->subType = static_cast<int16_t>(sub);
+  chart->markDirty();
+  return true;
+}
+
 bool SheetReadChartInsertRecord(const uint8_t* p, size_t size, xlsChartRequest* out) {
   if (p == nullptr || out == nullptr || size < kSheetChartInfoRecordSize) return false;
   xlsChartRequest r;

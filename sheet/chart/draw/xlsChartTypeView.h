@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class xlsChart;
+class xlsChartModel;
 
 void SheetChartApplyTypeView(xlsChart* plot, int32_t type, int32_t subtype, bool edit);
 
@@ -19,3 +20,9 @@ void SheetChartAdjustTypeChange(xlsChart* plot, int32_t type, int32_t subtype, i
 // The data-label place a chart of `type` keeps from place `p` (`flat`: a
 // 2-D chart, `stacked`: its grouping stacks).
 int16_t SheetChartLabelPlacementFor(int32_t type, bool flat, bool stacked, int16_t p);
+
+// A whole type request on a chart: the model's chart type, the grouping,
+// 3-D and shapes, the series lines and markers, explosions and styles, and
+// the view above (`edit`: an existing chart keeps its markers and view).
+// False for a type the requests do not know.
+bool SheetChartApplyType(xlsChartModel* chart, int32_t type, int32_t subtype, bool edit);

@@ -26,6 +26,8 @@
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/chart/draw/xlsChartTypeView.h"
+#include "sheet/chart/draw/xlsHostCharts.h"
+#include "image/KrDib.h"
 #include "sheet/chart/model/ChartAxisScale.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"
@@ -373,6 +375,30 @@ TEST_F(ChartTypeRequestTest, ANewChartIsPlacedOnTheScreen) {
   EXPECT_TRUE(static_cast<xlsChartFrame*>(current->getObjects()->at(0))->sourceRange.equals(xlsRange(0, 0, 2, 1)));
   context->m_nCurScreenWidth = screenW, context->m_nCurScreenHeight = screenH;
   CloseSheetFrame();
+}
+
+// The style previews draw the chart's type and subtype: lines with
+// markers, markers only and plain lines preview apart.
+void keepFirstImage(void* context, int32_t index, int32_t, std::unique_ptr<KrDib> image) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  if (index != 0 || image == nullptr) return;
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const uint8_t* bits = image->bits();
+  out->assign(bits, bits + static_cast<size_t>(image->bytesPerLine(8)) * static_cast<size_t>(h));
+}
+
+TEST_F(ChartTypeRequestTest, StylePreviewsDrawTheChartsSubtype) {
+  std::vector<std::vector<uint8_t>> images;
+  for (const auto& t : {std::make_pair(3, 1), std::make_pair(3, 4), std::make_pair(4, 1)}) {
+    ASSERT_EQ(fresh(t.first, t.second), 1);
+    std::vector<uint8_t> first;
+    ASSERT_EQ(SheetChartRenderStylePreviews(state, 1, 120, 90, keepFirstImage, &first), 1);
+    ASSERT_FALSE(first.empty());
+    images.push_back(first);
+  }
+  EXPECT_NE(images[0], images[1]);  // markers or none
+  EXPECT_NE(images[1], images[2]);  // lines or none
 }
 
 }  // namespace
