@@ -20,6 +20,7 @@
 #include "sheet/objects/xlsChartCommands.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
+#include "sheet/window/xlsSheetView.h"
 
 namespace {
 
@@ -525,6 +526,7 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     state.clearSelection();
     state.selectObject(sheet, frame);
   }
+  if (view != nullptr) view->invalidate();
   return kSheetChartDone;
 }
 

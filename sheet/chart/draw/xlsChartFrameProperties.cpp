@@ -17,6 +17,7 @@
 #include "sheet/base/xlsPalette.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
+#include "sheet/window/xlsSheetView.h"
 
 namespace {
 
@@ -518,7 +519,11 @@ int32_t SheetChartFontEvent(const char* name, size_t size, float ratio) {
 }
 int32_t SheetChartStyleEvent(uint16_t options) {
   xlsFrameChartState* state = openState();
-  return state != nullptr ? SheetChartSetStyleOptions(*state, options) : 0;
+  const int32_t answer = state != nullptr ? SheetChartSetStyleOptions(*state, options) : 0;
+  // The view shows the chart changed.
+  if (answer == 1)
+    if (xlsSheetView* view = GetSheetFrame()->getSheetView()) view->invalidate();
+  return answer;
 }
 int32_t SheetGetChartTitleInfo(uint8_t* record, size_t size) {
   xlsFrameChartState* state = openState();

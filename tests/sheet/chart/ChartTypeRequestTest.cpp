@@ -359,7 +359,14 @@ TEST_F(ChartTypeRequestTest, ANewChartIsPlacedOnTheScreen) {
   xlsPainter* painter = view->getPainter();
   ASSERT_NE(painter, nullptr);
   const std::vector<uint8_t> record = typeRecord(0, 1, xlsRange(0, 0, 2, 1), 3);
+  view->commitImageState();
+  ASSERT_FALSE(view->hasChangedSincePaint());
   ASSERT_EQ(SheetInsertAllChartEvent(record.data(), record.size()), 1);
+  EXPECT_TRUE(view->hasChangedSincePaint());
+  // The style options show on the view too.
+  view->commitImageState();
+  ASSERT_EQ(SheetChartStyleEvent(4), 1);
+  EXPECT_TRUE(view->hasChangedSincePaint());
   xlsSheet* current = GetSheetFrame()->getCurrentSheet();
   ASSERT_EQ(current->getObjects()->count(), 1);
   KrRect at;
