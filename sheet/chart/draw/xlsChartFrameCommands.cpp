@@ -526,6 +526,18 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     state.clearSelection();
     state.selectObject(sheet, frame);
   }
+  if (all && !existing && plot->is3D != 0 && r.newType != 2) {
+    // A new 3-D chart's floor and walls: unfilled, the side wall edged in
+    // the automatic line colour.
+    constexpr int32_t kAutomaticLine = 23;
+    plot->floor.line.set(kChartNoLine, kAutomaticLine, 0, 0);
+    plot->floor.fill.set(0, 1, 0, 0);
+    plot->walls.line.set(kChartNoLine, kAutomaticLine, 0, 0);
+    plot->walls.fill.set(0, 1, 0, 0);
+    plot->sideWall.line.set(1, kAutomaticLine, 0, 0);
+    plot->sideWall.fill.set(0, 1, 0, 1);
+    plot->hasSideWall = 1;
+  }
   if (view != nullptr) view->invalidate();
   return kSheetChartDone;
 }

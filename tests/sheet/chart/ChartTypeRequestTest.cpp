@@ -200,6 +200,17 @@ TEST_F(ChartTypeRequestTest, NewChartsTakeTheirViewDepthAxisAndSpacing) {
     EXPECT_EQ(o.rotY, c.rotation) << at;
     EXPECT_EQ(plot()->getSeriesAxis() != nullptr, c.depthAxis) << at;
     if (c.between >= 0) EXPECT_EQ(between(), c.between) << at;
+    // 3-D charts but pies: floor and walls unfilled, the side wall edged.
+    const bool walls = plot()->is3D != 0 && c.type != 2;
+    EXPECT_EQ(plot()->hasSideWall, walls ? 1 : 0) << at;
+    if (walls) {
+      EXPECT_EQ(plot()->sideWall.line.style, 1) << at;
+      EXPECT_EQ(plot()->sideWall.line.color, 23) << at;
+      EXPECT_EQ(plot()->sideWall.fill.pattern, 0) << at;
+      EXPECT_EQ(plot()->walls.line.style, kChartNoLine) << at;
+      EXPECT_EQ(plot()->floor.line.style, kChartNoLine) << at;
+      EXPECT_EQ(plot()->walls.fill.pattern, 0) << at;
+    }
   }
 }
 
