@@ -138,6 +138,10 @@ void SheetChartApplyTypeView(xlsChart* plot, int32_t type, int32_t sub, bool edi
     default:
       break;
   }
+  // An automatic plot area of a flat chart with axes is laid out as the
+  // inner plot (its axes outside); pies, doughnuts, surfaces and 3-D charts
+  // as the whole plot.
+  if (plot->layout.automatic != 0) plot->layout.inner = plot->is3D == 0 && type != 2 && type != 6 && type != 8 ? 1 : 0;
 }
 
 int16_t SheetChartLabelPlacementFor(int32_t type, bool flat, bool stacked, int16_t p) {

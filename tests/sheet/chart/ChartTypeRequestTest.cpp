@@ -200,6 +200,7 @@ TEST_F(ChartTypeRequestTest, NewChartsTakeTheirViewDepthAxisAndSpacing) {
     EXPECT_EQ(o.rotY, c.rotation) << at;
     EXPECT_EQ(plot()->getSeriesAxis() != nullptr, c.depthAxis) << at;
     if (c.between >= 0) EXPECT_EQ(between(), c.between) << at;
+    EXPECT_EQ(plot()->layout.inner, plot()->is3D == 0 && c.type != 2 && c.type != 8 ? 1 : 0) << at;
     // 3-D charts but pies: floor and walls unfilled, the side wall edged.
     const bool walls = plot()->is3D != 0 && c.type != 2;
     EXPECT_EQ(plot()->hasSideWall, walls ? 1 : 0) << at;
