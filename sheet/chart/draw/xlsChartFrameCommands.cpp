@@ -516,8 +516,13 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
       chart->showTitle = 0;
     }
   }
-  // A legend the request places goes back to its automatic place.
-  if (all && r.legend >= 1 && r.legend <= 5) chart->legend().manual = 0;
+  if (all) {
+    // A legend the request places goes back to its automatic place; its
+    // style index follows whether it is shown.
+    const bool shown = r.legend >= 1 && r.legend <= 5;
+    chart->legend().styleIndex = shown ? 1 : 0;
+    if (shown) chart->legend().manual = 0;
+  }
   finishRequestedChart(chart, all, existing);
   chart->markDirty();
   if (!existing) {

@@ -129,12 +129,21 @@ TEST_F(ChartTypeRequestTest, LegendCodesPlaceTheLegendAndReadBack) {
     EXPECT_EQ(legend.visible, 1);
     EXPECT_EQ(legend.position, c.position);
     EXPECT_EQ(legend.vertical, c.vertical);
+    EXPECT_EQ(legend.styleIndex, 1);
     std::vector<uint8_t> info(kSheetChartTypeRecordSize, 0);
     ASSERT_EQ(SheetChartGetTypeInfo(state, info.data(), info.size()), 1);
     EXPECT_EQ(info[324] | (info[325] << 8), c.code);
   }
   ASSERT_EQ(fresh(0, 1, 0), 1);
   EXPECT_EQ(model()->legend().visible, 0);
+  EXPECT_EQ(model()->legend().styleIndex, 0);
+  // A legend placed by hand goes back to its automatic place when the
+  // request places it again.
+  ASSERT_EQ(fresh(0, 1, 3), 1);
+  model()->legend().manual = 1;
+  ASSERT_EQ(request(0, 1, 4), 1);
+  EXPECT_EQ(model()->legend().manual, 0);
+  EXPECT_EQ(model()->legend().position, xlsChartLegend::kBottom);
 }
 
 // A pie without a title of its own is titled by its series (the drawing
