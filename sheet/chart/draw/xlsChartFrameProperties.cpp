@@ -475,10 +475,14 @@ int32_t SheetChartGetStyleInfo(const xlsFrameChartState& state, uint8_t* p, size
 
 int32_t SheetChartSetStyleOptions(xlsFrameChartState& state, uint16_t options) {
   if (protectedSelection(state)) return kSheetChartProtected;
-  xlsChartFrame* frame = nullptr;
-  xlsChartModel* chart = selectedModel(state, &frame);
-  if (chart == nullptr) return 0;
+  // The first selected object is the chart the options go to.
+  xlsSheetObj* first = state.selectedAt(0);
+  if (first == nullptr || !first->isChart()) return 0;
+  auto* frame = static_cast<xlsChartFrame*>(first);
   state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
+  xlsChartDrawing* drawing = SheetChartDrawingOfFrame(frame);
+  xlsChartModel* chart = drawing != nullptr ? drawing->model() : nullptr;
+  if (chart == nullptr) return 0;
   // Each option changes the chart only where it is not so already.
   const bool outline = (options & 1) != 0;
   if (outline && chart->outlineStyle == 0)

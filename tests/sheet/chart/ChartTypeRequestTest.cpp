@@ -338,6 +338,19 @@ TEST_F(ChartTypeRequestTest, StyleOptionsOutlineMarkersBevelsAndDarkOnce) {
   EXPECT_EQ(model()->getChartAreaText()->colorIndex, 8);
   EXPECT_EQ(model()->darkStyle, 0);
 
+  // With two objects selected the options go to the first when it is a
+  // chart.
+  xlsChartModel* lines = model();
+  xlsChartFrame* lineFrame = static_cast<xlsChartFrame*>(sheet->getObjects()->at(sheet->getObjects()->count() - 1));
+  ASSERT_EQ(fresh(0, 1), 1);
+  state.clearSelection();
+  state.selectObject(sheet, lineFrame);
+  state.selectObject(sheet, sheet->getObjects()->at(sheet->getObjects()->count() - 1));
+  ASSERT_EQ(state.selectedCount(), 2);
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 4), 1);
+  EXPECT_EQ(lines->darkStyle, 1);
+  EXPECT_EQ(model()->darkStyle, 0);
+
   // Columns: effects off takes a bevelled style to its first row.
   ASSERT_EQ(fresh(0, 1), 1);
   model()->styleNumber = 26;
