@@ -159,7 +159,11 @@ void setSeriesOutline(xlsChartModel* chart, bool on) {
 void setSeriesEffects(xlsChartModel* chart, bool on) {
   const int16_t type = chart->getChartType();
   if (type == xlsChartModel::kColumn || type == xlsChartModel::kBar) {
-    if (!on) chart->styleNumber = std::max(1, chart->styleNumber % 8);
+    if (!on) {
+      chart->styleNumber = std::max(1, chart->styleNumber % 8);
+      // A bevel set while the chart had another type goes with it.
+      chart->seriesEffects = -1;
+    }
     return;
   }
   chart->seriesEffects = on ? 1 : 0;

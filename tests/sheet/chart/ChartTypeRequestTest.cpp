@@ -367,6 +367,11 @@ TEST_F(ChartTypeRequestTest, StyleOptionsOutlineMarkersBevelsAndDarkOnce) {
   ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
   EXPECT_FALSE(ChartBevel::styleBevels(model()));
   EXPECT_EQ(model()->styleNumber, 42);
+  // Bevelled as a pie, then columns without effects: no bevel left.
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 2), 1);
+  ASSERT_EQ(request(0, 1), 1);
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
+  EXPECT_FALSE(ChartBevel::styleBevels(model()));
 }
 
 // On an open workbook a new chart is placed on the screen as a new object
