@@ -464,7 +464,7 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     const xlsRange range = normalizedRange(sheet, r.dataRange);
     if (SheetInsertChart(sheet, range, hostType, seriesIn, anchorBeside(range), &frame) != 1 || frame == nullptr)
       return kSheetChartRefused;
-    if (view != nullptr) {
+    if (all && view != nullptr) {
       // Placing takes the view's selected cells; the request's range is
       // the chart's data.
       if (frame->placeNew(view, 0, 0, 0, 0) != 1) {
@@ -764,7 +764,7 @@ int32_t SheetInsertChartEvent(const uint8_t* record, size_t size) {
   xlsFrame* frame = frameWithSheet(&sheet);
   xlsChartRequest request;
   if (frame == nullptr || !SheetReadChartInsertRecord(record, size, &request)) return 0;
-  return SheetChartInsert(frame->charts(), sheet, request, false, frame->getSheetView());
+  return SheetChartInsert(frame->charts(), sheet, request, false);
 }
 
 int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {

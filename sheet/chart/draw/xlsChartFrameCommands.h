@@ -46,9 +46,10 @@ bool SheetReadChartTypeRecord(const uint8_t* record, size_t size, xlsChartReques
 // request with main type and subtype), or re-types and re-titles the
 // single selected chart. 1 done, 0 refused, -1 a surface chart with fewer
 // than two series (a new chart is taken away again), -5 a protected sheet.
-// With the sheet's `view` a new chart is placed on the screen as a new
-// object is (5,760 x 4,320 twips from a quarter of the screen), without
-// one it stands right of its data.
+// With the sheet's `view` a new chart of the insert-all request is placed
+// on the screen as a new object is (5,760 x 4,320 twips from a quarter of
+// the screen), else it stands right of its data; the view is marked
+// changed.
 int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all,
                          xlsSheetView* view = nullptr);
 
