@@ -84,10 +84,12 @@ void SheetChartApplyTypeView(xlsChart* plot, int32_t type, int32_t sub, bool edi
       break;
     case 2:
       if (sub == 3 || sub == 6) {
-        // Pie of pie and bar of pie: the second plot as large as the first,
-        // the split by position left automatic (the last third).
+        // Pie of pie and bar of pie: the second plot three quarters of the
+        // first, 100 % of a plot apart, the split by position left
+        // automatic (the last third).
         o.ofPieType = static_cast<int16_t>(sub == 3 ? 1 : 2);
-        o.secondPieSize = 100;
+        o.secondPieSize = 75;
+        plot->gapWidth = 100;
         o.splitType = 0;
         o.splitPosGiven = 0;
       }

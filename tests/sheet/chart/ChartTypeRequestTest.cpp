@@ -228,7 +228,8 @@ TEST_F(ChartTypeRequestTest, OfPieAndBubbleSubtypesSetTheirPlots) {
   for (const int32_t sub : {3, 6}) {
     ASSERT_EQ(fresh(2, sub), 1);
     EXPECT_EQ(plot()->types.ofPieType, sub == 3 ? 1 : 2);
-    EXPECT_EQ(plot()->types.secondPieSize, 100);
+    EXPECT_EQ(plot()->types.secondPieSize, 75);
+    EXPECT_EQ(plot()->gapWidth, 100);
     std::vector<uint8_t> info(kSheetChartTypeRecordSize, 0);
     ASSERT_EQ(SheetChartGetTypeInfo(state, info.data(), info.size()), 1);
     EXPECT_EQ(info[4], sub);
