@@ -275,6 +275,18 @@ TEST_F(ChartTypeRequestTest, ATypeChangeFixesTheDepthAxisExplosionsAndLabels) {
   ASSERT_EQ(request(2, 1), 1);
   EXPECT_EQ(plot()->types.ofPieType, 0);
 
+  // A surface seen from above back to the standard surface: turned and
+  // raised again, its depth axis kept; from above it has none.
+  ASSERT_EQ(request(8, 3), 1);
+  EXPECT_EQ(plot()->types.rotX, 90);
+  EXPECT_EQ(plot()->getSeriesAxis(), nullptr);
+  ASSERT_EQ(request(8, 1), 1);
+  EXPECT_EQ(plot()->types.rotY, 30);
+  EXPECT_EQ(plot()->types.rotX, 25);
+  EXPECT_EQ(plot()->types.perspective, 0);
+  EXPECT_EQ(plot()->types.rightAngleAxes, 0);
+  EXPECT_NE(plot()->getSeriesAxis(), nullptr);
+
   // Data labels inside the base of stacked columns: a pie has no such
   // place (best fit), a line shows them below.
   ASSERT_EQ(request(0, 2), 1);
