@@ -148,12 +148,12 @@ void SheetChartApplyTypeView(xlsChart* plot, int32_t type, int32_t sub, bool edi
 
 int16_t SheetChartLabelPlacementFor(int32_t type, bool flat, bool stacked, int16_t p) {
   using L = xlsChartDataLabel;
-  if (type == 2) return oneOf(p, {L::kOutsideEnd, L::kInsideEnd, L::kCentre, L::kBestFit}) ? p : L::kBestFit;
+  if (type == 2) return oneOf(p, {L::kOutsideEnd, L::kInsideEnd, L::kCentre, L::kBestFit}) ? p : static_cast<int16_t>(L::kBestFit);
   if (type == 4 || type == 9 || (type == 3 && flat))
-    return oneOf(p, {L::kCentre, L::kAbove, L::kLeft, L::kRight}) ? p : L::kBelow;
+    return oneOf(p, {L::kCentre, L::kAbove, L::kLeft, L::kRight}) ? p : static_cast<int16_t>(L::kBelow);
   if (type == 3 || type == 5 || type == 6 || type == 7 || !flat) return L::kDefault;
   if (!stacked) return L::kOutsideEnd;
-  return oneOf(p, {L::kInsideEnd, L::kCentre, L::kInsideBase}) ? p : L::kInsideBase;
+  return oneOf(p, {L::kInsideEnd, L::kCentre, L::kInsideBase}) ? p : static_cast<int16_t>(L::kInsideBase);
 }
 
 void SheetChartAdjustTypeChange(xlsChart* plot, int32_t type, int32_t sub, int32_t oldType, int32_t oldSub) {

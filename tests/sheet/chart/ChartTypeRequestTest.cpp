@@ -169,7 +169,9 @@ TEST_F(ChartTypeRequestTest, APieWithoutTitleTakesTheAutomaticTitle) {
     EXPECT_EQ(model()->hasTitle(), c.shown);
     if (!c.shown) continue;
     EXPECT_EQ(model()->getTitle()->isDefaultText(), c.automatic);
-    if (!c.automatic) EXPECT_EQ(model()->getTitle()->getText(), c.title);
+    if (!c.automatic) {
+      EXPECT_EQ(model()->getTitle()->getText(), c.title);
+    }
   }
   // The untitled pie re-typed to columns keeps no automatic title.
   ASSERT_EQ(fresh(2, 1), 1);
@@ -208,7 +210,9 @@ TEST_F(ChartTypeRequestTest, NewChartsTakeTheirViewDepthAxisAndSpacing) {
     EXPECT_EQ(o.rotX, c.elevation) << at;
     EXPECT_EQ(o.rotY, c.rotation) << at;
     EXPECT_EQ(plot()->getSeriesAxis() != nullptr, c.depthAxis) << at;
-    if (c.between >= 0) EXPECT_EQ(between(), c.between) << at;
+    if (c.between >= 0) {
+      EXPECT_EQ(between(), c.between) << at;
+    }
     EXPECT_EQ(plot()->layout.inner, plot()->is3D == 0 && c.type != 2 && c.type != 8 ? 1 : 0) << at;
     // 3-D charts but pies: floor and walls unfilled, the side wall edged.
     const bool walls = plot()->is3D != 0 && c.type != 2;
