@@ -467,6 +467,8 @@ int32_t SheetChartGetStyleInfo(const xlsFrameChartState& state, uint8_t* p, size
   const int32_t row = (chart->styleNumber + 7) / 8;
   int32_t effect = row == 4 ? 2 : row == 6 ? 4 : 0;
   if (outlinedInWhite(chart)) effect |= 1;
+  // A bevel the effects option gave the series.
+  if (chart->seriesEffects == 1) effect |= 2;
   xlsPalette* palette = chart->getPalette();
   auto dark = [&](const xlsChartArea& area) {
     return area.fill.pattern != 0 && palette != nullptr && (palette->getColor(area.fill.foreColor) & 0xFFFFFF) == 0;

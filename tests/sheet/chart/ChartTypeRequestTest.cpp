@@ -376,10 +376,13 @@ TEST_F(ChartTypeRequestTest, StyleOptionsOutlineMarkersBevelsAndDarkOnce) {
   ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
   EXPECT_EQ(model()->styleNumber, 2);
   EXPECT_FALSE(ChartBevel::styleBevels(model()));
-  // A pie carries its bevel itself, whatever its style.
+  // A pie carries its bevel itself, whatever its style, and reads it back.
   ASSERT_EQ(fresh(2, 1), 1);
   ASSERT_EQ(SheetChartSetStyleOptions(state, 2), 1);
   EXPECT_TRUE(ChartBevel::styleBevels(model()));
+  std::vector<uint8_t> styleInfo(kSheetChartStyleRecordSize, 0);
+  ASSERT_EQ(SheetChartGetStyleInfo(state, styleInfo.data(), styleInfo.size()), 1);
+  EXPECT_EQ(styleInfo[4] & 2, 2);
   model()->styleNumber = 42;
   ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
   EXPECT_FALSE(ChartBevel::styleBevels(model()));
