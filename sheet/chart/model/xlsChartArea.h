@@ -126,7 +126,7 @@ class xlsChartText : public xlsObj {
     hasOwnText_ = true;
   }
   bool isDefaultText() const { return !hasOwnText_; }
-  // Back to the text shown when none was set (font and place stay).
+  // Back to the default text (its formats stay).
   void clearOwnText() {
     text_.clear();
     hasOwnText_ = false;
