@@ -167,6 +167,7 @@ void setSeriesEffects(xlsChartModel* chart, bool on) {
     return;
   }
   chart->seriesEffects = on ? 1 : 0;
+  chart->seriesEffectsStyle = chart->styleNumber;
 }
 
 // Chart and plot areas black with white text, or white with black text.
@@ -468,7 +469,7 @@ int32_t SheetChartGetStyleInfo(const xlsFrameChartState& state, uint8_t* p, size
   int32_t effect = row == 4 ? 2 : row == 6 ? 4 : 0;
   if (outlinedInWhite(chart)) effect |= 1;
   // A bevel the effects option gave the series.
-  if (chart->seriesEffects == 1) effect |= 2;
+  if (chart->seriesEffects == 1 && chart->seriesEffectsStyle == chart->styleNumber) effect |= 2;
   xlsPalette* palette = chart->getPalette();
   auto dark = [&](const xlsChartArea& area) {
     return area.fill.pattern != 0 && palette != nullptr && (palette->getColor(area.fill.foreColor) & 0xFFFFFF) == 0;

@@ -365,6 +365,7 @@ void xlsChartModel::copyChart(const xlsChartModel& source) {
   styleNumber = source.styleNumber;
   outlineStyle = source.outlineStyle;
   seriesEffects = source.seriesEffects;
+  seriesEffectsStyle = source.seriesEffectsStyle;
   darkStyle = source.darkStyle;
   showTitle = source.showTitle;
   roundedCorners = source.roundedCorners;

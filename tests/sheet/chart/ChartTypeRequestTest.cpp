@@ -387,6 +387,10 @@ TEST_F(ChartTypeRequestTest, StyleOptionsOutlineMarkersBevelsAndDarkOnce) {
   ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
   EXPECT_FALSE(ChartBevel::styleBevels(model()));
   EXPECT_EQ(model()->styleNumber, 42);
+  // A style chosen afterwards gives its own look again: row 6 bevels.
+  model()->styleNumber = 44;
+  EXPECT_TRUE(ChartBevel::styleBevels(model()));
+  model()->styleNumber = 42;
   // Bevelled as a pie, then columns without effects: no bevel left.
   ASSERT_EQ(SheetChartSetStyleOptions(state, 2), 1);
   ASSERT_EQ(request(0, 1), 1);
