@@ -170,6 +170,15 @@ void setSeriesEffects(xlsChartModel* chart, bool on) {
   chart->seriesEffectsStyle = chart->styleNumber;
 }
 
+// Whether the chart and plot areas are filled black.
+bool darkAreas(xlsChartModel* chart) {
+  xlsPalette* palette = chart->getPalette();
+  auto dark = [&](const xlsChartArea& area) {
+    return area.fill.pattern != 0 && palette != nullptr && (palette->getColor(area.fill.foreColor) & 0xFFFFFF) == 0;
+  };
+  return dark(chart->getPlot()->plotArea) && dark(chart->getChartAreaText()->area);
+}
+
 // Chart and plot areas black with white text, or white with black text.
 void setDarkBackground(xlsChartModel* chart, bool dark) {
   const int32_t fill = chart->colorIndexOf(dark ? 0x000000 : kWhite);
@@ -470,11 +479,7 @@ int32_t SheetChartGetStyleInfo(const xlsFrameChartState& state, uint8_t* p, size
   if (outlinedInWhite(chart)) effect |= 1;
   // A bevel the effects option gave the series.
   if (chart->seriesEffects == 1 && chart->seriesEffectsStyle == chart->styleNumber) effect |= 2;
-  xlsPalette* palette = chart->getPalette();
-  auto dark = [&](const xlsChartArea& area) {
-    return area.fill.pattern != 0 && palette != nullptr && (palette->getColor(area.fill.foreColor) & 0xFFFFFF) == 0;
-  };
-  if (dark(chart->getPlot()->plotArea) && dark(chart->getChartAreaText()->area)) effect |= 4;
+  if (darkAreas(chart)) effect |= 4;
   put16(p, 2, chart->styleNumber);
   put16(p, 4, effect);
   return 1;
@@ -492,13 +497,15 @@ int32_t SheetChartSetStyleOptions(xlsFrameChartState& state, uint16_t options) {
   if (chart == nullptr) return 0;
   // Each option changes the chart only where it is not so already.
   const bool outline = (options & 1) != 0;
-  if (outline && chart->outlineStyle == 0)
+  // The bytes stand for what the chart shows; a chart changed since (a new
+  // style, new series) that no longer shows it takes the option again.
+  if (outline && (chart->outlineStyle == 0 || !outlinedInWhite(chart)))
     setSeriesOutline(chart, true);
   else if (!outline && (chart->outlineStyle != 0 || outlinedInWhite(chart)))
     setSeriesOutline(chart, false);
   setSeriesEffects(chart, (options & 2) != 0);
   const bool dark = (options & 4) != 0;
-  if (!dark || chart->darkStyle == 0) setDarkBackground(chart, dark);
+  if (!dark || chart->darkStyle == 0 || !darkAreas(chart)) setDarkBackground(chart, dark);
   chart->markDirty();
   return 1;
 }

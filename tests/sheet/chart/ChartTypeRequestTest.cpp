@@ -348,6 +348,10 @@ TEST_F(ChartTypeRequestTest, StyleOptionsOutlineMarkersBevelsAndDarkOnce) {
   ASSERT_EQ(SheetChartSetStyleOptions(state, 1 | 4), 1);
   EXPECT_EQ(model()->getChartAreaText()->colorIndex, 12);
   EXPECT_EQ(state.edits().size(), edits + 1);
+  // A chart no longer dark (its areas filled since) takes the option again.
+  model()->getChartAreaText()->area.setSolidFill(model()->colorIndexOf(0x336699));
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 1 | 4), 1);
+  EXPECT_EQ(model()->getChartAreaText()->colorIndex, 9);
   // Off: the markers' outlines in their own colour, a light background.
   ASSERT_EQ(SheetChartSetStyleOptions(state, 0), 1);
   EXPECT_NE(plot()->getSeries(0)->marker.lineColor, white);
