@@ -54,6 +54,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"overview", "property bMakeThumbnailImage 1\noverview", A},
       {"chart-styles", "chart-styles 80 60", A},
       {"chart-styles", "select 160 200\nchart-styles 80 60 @OUT@", G},
+      {"chart-styles", "sheet-chart-type 3 4 A1:D10\nchart-styles 80 60", S},
       // A workbook's screen at the grid's far corner, a tap and a scroll
       // back there.
       {"capture", "cell XFD1048576\ntap 160 240\nscroll -200 -300\ncapture @OUT@/corner.png png",
