@@ -440,7 +440,11 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   const bool existing = frame != nullptr;
   // What a re-typed chart was: its fix-ups go by the change.
   int16_t typeBefore = -1, subtypeBefore = -1;
-  if (existing) SheetChartTypeOfChart(frame, &typeBefore, &subtypeBefore);
+  bool outlineOnMarkers = false;
+  if (existing) {
+    SheetChartTypeOfChart(frame, &typeBefore, &subtypeBefore);
+    outlineOnMarkers = SheetChartOutlinesMarkers(modelOf(frame));
+  }
   if (existing) {
     // A change of the selected chart: its own cells, the request's
     // orientation and type.
@@ -492,7 +496,10 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     applyTypeOptions(plot, r.newType, subtype);
     applyTypeStyle(plot, r.newType, subtype, existing);
     SheetChartApplyTypeView(plot, r.newType, subtype, existing);
-    if (existing) SheetChartAdjustTypeChange(plot, r.newType, subtype, typeBefore, subtypeBefore);
+    if (existing) {
+      SheetChartAdjustTypeChange(plot, r.newType, subtype, typeBefore, subtypeBefore);
+      SheetChartMoveOutline(chart, outlineOnMarkers);
+    }
     chart->subType = static_cast<int16_t>(subtype);
   } else {
     applyInsertOptions(plot, r);

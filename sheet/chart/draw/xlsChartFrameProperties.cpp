@@ -9,6 +9,7 @@
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/draw/xlsChartTypeView.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/frame/xlsFrame.h"
@@ -109,12 +110,11 @@ bool outlinedInWhite(xlsChartModel* chart) {
   return true;
 }
 
-// White outlines on every series (and point), or back to none.
-void setSeriesOutline(xlsChartModel* chart, bool on) {
-  chart->outlineStyle = on ? 1 : 0;
+// White outlines on every series (and point), or back to none: on the
+// markers or on the borders.
+void outlineSeries(xlsChartModel* chart, bool on, bool markers) {
   xlsChart* plot = chart->getPlot();
   const int32_t white = chart->colorIndexOf(kWhite);
-  const bool markers = outlinesMarkers(chart);
   for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
     xlsChartSeries* s = plot->getSeries(i);
     if (markers) {
@@ -153,6 +153,11 @@ void setSeriesOutline(xlsChartModel* chart, bool on) {
   }
 }
 
+void setSeriesOutline(xlsChartModel* chart, bool on) {
+  chart->outlineStyle = on ? 1 : 0;
+  outlineSeries(chart, on, outlinesMarkers(chart));
+}
+
 // The bevel of the series: bar and column charts have it from their style
 // (off takes the style to the first row's colours of its column), other
 // charts carry it themselves.
@@ -189,6 +194,16 @@ void setDarkBackground(xlsChartModel* chart, bool dark) {
 }
 
 }  // namespace
+
+bool SheetChartOutlinesMarkers(const xlsChartModel* chart) { return chart != nullptr && outlinesMarkers(chart); }
+
+void SheetChartMoveOutline(xlsChartModel* chart, bool onMarkersBefore) {
+  if (chart == nullptr || chart->outlineStyle == 0) return;
+  const bool onMarkers = outlinesMarkers(chart);
+  if (onMarkers == onMarkersBefore) return;
+  outlineSeries(chart, false, onMarkersBefore);
+  outlineSeries(chart, true, onMarkers);
+}
 
 int32_t SheetChartAllowedLabelPositions(const xlsChartFrame* frame) {
   auto* drawing = frame != nullptr ? static_cast<xlsChartDrawing*>(frame->drawing) : nullptr;

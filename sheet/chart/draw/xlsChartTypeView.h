@@ -26,3 +26,11 @@ int16_t SheetChartLabelPlacementFor(int32_t type, bool flat, bool stacked, int16
 // the view above (`edit`: an existing chart keeps its markers and view).
 // False for a type the requests do not know.
 bool SheetChartApplyType(xlsChartModel* chart, int32_t type, int32_t subtype, bool edit);
+
+// Whether the white outlines of the style options go on the chart's
+// markers (scatter, flat line and unfilled radar charts) rather than on its
+// series' borders.
+bool SheetChartOutlinesMarkers(const xlsChartModel* chart);
+// A chart outlined in white whose type change moved the outline's place
+// (`onMarkersBefore`: where it was) has it moved: off there, on here.
+void SheetChartMoveOutline(xlsChartModel* chart, bool onMarkersBefore);

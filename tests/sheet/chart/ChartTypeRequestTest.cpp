@@ -372,6 +372,19 @@ TEST_F(ChartTypeRequestTest, StyleOptionsOutlineMarkersBevelsAndDarkOnce) {
   EXPECT_EQ(lines->darkStyle, 1);
   EXPECT_EQ(model()->darkStyle, 0);
 
+  // An outlined pie re-typed to lines: the outline moves to the markers,
+  // the lines are drawn again in their own colour.
+  ASSERT_EQ(fresh(2, 1), 1);
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 1), 1);
+  ASSERT_EQ(plot()->getSeries(0)->area.line.color, white);
+  ASSERT_EQ(request(3, 4), 1);
+  for (int32_t i = 0; i < plot()->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = plot()->getSeries(i);
+    EXPECT_NE(s->area.line.color, white) << i;
+    EXPECT_EQ(s->autoLine, 1) << i;
+    EXPECT_EQ(s->marker.lineColor, white) << i;
+  }
+
   // Columns: effects off takes a bevelled style to its first row.
   ASSERT_EQ(fresh(0, 1), 1);
   model()->styleNumber = 26;
