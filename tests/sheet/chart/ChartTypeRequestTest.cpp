@@ -441,8 +441,11 @@ TEST_F(ChartTypeRequestTest, ANewChartIsPlacedOnTheScreen) {
   const std::vector<uint8_t> record = typeRecord(0, 1, xlsRange(0, 0, 2, 1), 3);
   view->commitImageState();
   ASSERT_FALSE(view->hasChangedSincePaint());
+  const size_t edits = GetSheetFrame()->charts().edits().size();
   ASSERT_EQ(SheetInsertAllChartEvent(record.data(), record.size()), 1);
   EXPECT_TRUE(view->hasChangedSincePaint());
+  // One edit: the new chart (placing and its range record nothing more).
+  EXPECT_EQ(GetSheetFrame()->charts().edits().size(), edits + 1);
   // The style options show on the view too.
   view->commitImageState();
   ASSERT_EQ(SheetChartStyleEvent(4), 1);
