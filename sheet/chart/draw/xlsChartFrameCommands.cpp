@@ -451,6 +451,9 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
     if (frame->hasSourceRange != 0 && (frame->byRows != 0) != (seriesIn == 0))
       SheetSetChartDataRange(frame, frame->sourceRange, seriesIn);
+    // A surface needs two series: a chart of one stays what it was.
+    const xlsChartModel* before = modelOf(frame);
+    if (hostType == 8 && before != nullptr && before->getPlot()->getSeriesCount() < 2) return kSheetChartTooFewSeries;
     if (hostType != 11) {
       // The chart keeps what was set on it since it was made or read: only
       // its type changes.

@@ -305,6 +305,23 @@ TEST_F(ChartTypeRequestTest, ATypeChangeFixesTheDepthAxisExplosionsAndLabels) {
   EXPECT_EQ(plot()->getSeries(0)->dataLabel->placement, xlsChartDataLabel::kBelow);
 }
 
+// A chart of one series asked to become a surface answers -1 and stays as
+// it was (only the edit is recorded).
+TEST_F(ChartTypeRequestTest, ASurfaceOfOneSeriesLeavesTheChartAsItWas) {
+  state.clearSelection();
+  xlsChartRequest r;
+  std::vector<uint8_t> record = typeRecord(3, 4, xlsRange(1, 1, 5, 2), 3);
+  ASSERT_TRUE(SheetReadChartTypeRecord(record.data(), record.size(), &r));
+  ASSERT_EQ(SheetChartInsert(state, sheet, r, true), 1);
+  ASSERT_EQ(plot()->getSeriesCount(), 1);
+  const size_t edits = state.edits().size();
+  ASSERT_EQ(request(8, 1), -1);
+  EXPECT_EQ(sheet->getObjects()->count(), 1);
+  EXPECT_EQ(model()->getChartType(), xlsChartModel::kLine);
+  EXPECT_EQ(plot()->is3D, 0);
+  EXPECT_EQ(state.edits().size(), edits + 1);
+}
+
 TEST_F(ChartTypeRequestTest, LabelPlacesByNewType) {
   using L = xlsChartDataLabel;
   const struct {
