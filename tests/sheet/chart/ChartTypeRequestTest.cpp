@@ -448,9 +448,13 @@ TEST_F(ChartTypeRequestTest, ANewChartIsPlacedOnTheScreen) {
   KrGetContext()->m_status.nStatus = 1;
   ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &page), 1);
   std::remove(path.c_str());
-  KrEngineContext* context = KrGetContext();
-  const int32_t screenW = context->m_nCurScreenWidth, screenH = context->m_nCurScreenHeight;
-  context->m_nCurScreenWidth = 800, context->m_nCurScreenHeight = 600;
+  // An 800 x 600 screen for this test only (given back however it ends).
+  struct Screen {
+    KrEngineContext* context = KrGetContext();
+    int32_t w = context->m_nCurScreenWidth, h = context->m_nCurScreenHeight;
+    Screen() { context->m_nCurScreenWidth = 800, context->m_nCurScreenHeight = 600; }
+    ~Screen() { context->m_nCurScreenWidth = w, context->m_nCurScreenHeight = h; }
+  } screen;
   xlsSheetView* view = GetSheetFrame()->getSheetView();
   ASSERT_NE(view, nullptr);
   xlsPainter* painter = view->getPainter();
@@ -480,7 +484,6 @@ TEST_F(ChartTypeRequestTest, ANewChartIsPlacedOnTheScreen) {
   EXPECT_NEAR(at.bottom - at.top, h, 20);
   // Placing took the view's selected cell; the chart keeps the request's.
   EXPECT_TRUE(static_cast<xlsChartFrame*>(current->getObjects()->at(0))->sourceRange.equals(xlsRange(0, 0, 2, 1)));
-  context->m_nCurScreenWidth = screenW, context->m_nCurScreenHeight = screenH;
   CloseSheetFrame();
 }
 
