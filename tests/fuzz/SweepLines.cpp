@@ -54,6 +54,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"overview", "property bMakeThumbnailImage 1\noverview", A},
       {"chart-styles", "chart-styles 80 60", A},
       {"chart-styles", "select 160 200\nchart-styles 80 60 @OUT@", G},
+      {"chart-styles", "sheet-chart-type 3 4 A1:D10\nchart-styles 80 60", S},
       // A workbook's screen at the grid's far corner, a tap and a scroll
       // back there.
       {"capture", "cell XFD1048576\ntap 160 240\nscroll -200 -300\ncapture @OUT@/corner.png png",
@@ -512,6 +513,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"sheet-chart", "sheet-chart 1 A1:D10\nsheet-chart 5 A1:D10\nchart-style-options 7\nundo\nredo", S},
       {"sheet-chart-type", "sheet-chart-type 4 2 A1:C5", A},
       {"sheet-chart-type", "sheet-chart-type 0 21 A1:D10 rows\nsheet-chart-type 2 4 A1:D10", S},
+      {"sheet-chart-type", "sheet-chart-type 0 7 A1:D10\nsheet-chart-type 2 5 A1:D10\nsheet-chart-type 2 3 A1:D10\nsheet-chart-type 3 4 A1:D10\nchart-style-options 3\nchart-style-options 0", S},
       {"chart-style-options", "chart-style-options 5", A},
       {"chart-style-options", "sheet-chart 0 A1:C5\nchart-style-options 5\nchart-style-options 0", S},
       {"shape-property", "@OBJECT@\nshape-property fill FF0000", A},

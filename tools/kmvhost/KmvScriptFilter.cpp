@@ -204,7 +204,7 @@ KmvActionResult SheetChart(KmvScriptContext& run, long type, const std::string& 
     KmvPut16(r, 2, static_cast<int32_t>(type));
     KmvPut32(r, 4, r1), KmvPut32(r, 8, c1), KmvPut32(r, 12, r2), KmvPut32(r, 16, c2);
     KmvPut16(r, 36, rows ? 0 : 1);
-    KmvPut16(r, 320, 2);
+    KmvPut16(r, 320, 3);  // legend code 3: at the right
     r[331] = 1;
   } else {
     KmvPut16(r, 0, 808);
@@ -212,7 +212,7 @@ KmvActionResult SheetChart(KmvScriptContext& run, long type, const std::string& 
     KmvPut16(r, 4, static_cast<int32_t>(subtype));
     KmvPut32(r, 8, r1), KmvPut32(r, 12, c1), KmvPut32(r, 16, r2), KmvPut32(r, 20, c2);
     KmvPut16(r, 40, rows ? 0 : 1);
-    KmvPut16(r, 324, 2);
+    KmvPut16(r, 324, 3);
     r[329] = 1;
   }
   const KmvActionResult sent = run.send(r);

@@ -111,6 +111,9 @@ void ChartBevel::profileStart(int32_t type, bool face, float* inner, float* oute
 
 bool ChartBevel::styleBevels(const xlsChartModel* chart) {
   if (chart == nullptr) return false;
+  // The host's effects option overrides the style it was set under; a
+  // style chosen since decides again.
+  if (chart->seriesEffects >= 0 && chart->seriesEffectsStyle == chart->styleNumber) return chart->seriesEffects != 0;
   const int32_t row = xlsChartStyle::styleRow(chart->styleNumber);
   return row == 4 || row == 6;
 }

@@ -6,6 +6,7 @@
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsChartTypeView.h"
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -19,6 +20,7 @@
 #include "sheet/objects/xlsChartCommands.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
+#include "sheet/window/xlsSheetView.h"
 
 namespace {
 
@@ -252,14 +254,6 @@ void applyTypeStyle(xlsChart* plot, int32_t type, int32_t sub, bool edit) {
       break;
     case 8:
       t.wireframe = sub == 2 || sub == 4 ? 1 : 0;
-      if (sub >= 3) {
-        // Seen from above.
-        t.rotX = 90;
-        t.rotY = 0;
-        t.perspective = 0;
-      } else if (!edit) {
-        t.perspective = 30;
-      }
       break;
     case 9:
       for (int32_t i = 0; i < plot->getSeriesCount(); ++i) plot->getSeries(i)->options.bubble3D = sub == 2 ? 1 : 0;
@@ -363,6 +357,20 @@ void finishRequestedChart(xlsChartModel* chart, bool all, bool existing) {
 
 }  // namespace
 
+bool SheetChartApplyType(xlsChartModel* chart, int32_t type, int32_t subtype, bool edit) {
+  int16_t kind = 0;
+  int32_t sub = 0;
+  if (chart == nullptr || !SheetChartTypeForRequest(type, subtype, &kind, &sub)) return false;
+  chart->setChartType(kind);
+  xlsChart* plot = chart->getPlot();
+  applyTypeOptions(plot, type, sub);
+  applyTypeStyle(plot, type, sub, edit);
+  SheetChartApplyTypeView(plot, type, sub, edit);
+  chart->subType = static_cast<int16_t>(sub);
+  chart->markDirty();
+  return true;
+}
+
 bool SheetReadChartInsertRecord(const uint8_t* p, size_t size, xlsChartRequest* out) {
   if (p == nullptr || out == nullptr || size < kSheetChartInfoRecordSize) return false;
   xlsChartRequest r;
@@ -402,7 +410,8 @@ bool SheetReadChartTypeRecord(const uint8_t* p, size_t size, xlsChartRequest* ou
   return true;
 }
 
-int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all) {
+int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all,
+                         xlsSheetView* view) {
   if (sheet == nullptr) return kSheetChartRefused;
   if (sheet->isProtected()) return kSheetChartProtected;
   if (isWholeSheet(request.dataRange)) return kSheetChartRefused;
@@ -429,12 +438,22 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
 
   xlsChartFrame* frame = state.selectionSheet() == sheet ? state.singleSelectedChart() : nullptr;
   const bool existing = frame != nullptr;
+  // What a re-typed chart was: its fix-ups go by the change.
+  int16_t typeBefore = -1, subtypeBefore = -1;
+  bool outlineOnMarkers = false;
+  if (existing) {
+    SheetChartTypeOfChart(frame, &typeBefore, &subtypeBefore);
+    outlineOnMarkers = SheetChartOutlinesMarkers(modelOf(frame));
+  }
   if (existing) {
     // A change of the selected chart: its own cells, the request's
     // orientation and type.
     state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
     if (frame->hasSourceRange != 0 && (frame->byRows != 0) != (seriesIn == 0))
       SheetSetChartDataRange(frame, frame->sourceRange, seriesIn);
+    // A surface needs two series: a chart of one stays what it was.
+    const xlsChartModel* before = modelOf(frame);
+    if (hostType == 8 && before != nullptr && before->getPlot()->getSeriesCount() < 2) return kSheetChartTooFewSeries;
     if (hostType != 11) {
       // The chart keeps what was set on it since it was made or read: only
       // its type changes.
@@ -452,6 +471,16 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     const xlsRange range = normalizedRange(sheet, r.dataRange);
     if (SheetInsertChart(sheet, range, hostType, seriesIn, anchorBeside(range), &frame) != 1 || frame == nullptr)
       return kSheetChartRefused;
+    if (all && view != nullptr) {
+      // Placing takes the view's selected cells; the request's range is
+      // the chart's data.
+      if (frame->placeNew(view, 0, 0, 0, 0) != 1) {
+        SheetRemoveChart(sheet, frame);
+        return kSheetChartRefused;
+      }
+      if (!frame->sourceRange.equals(range) || (frame->byRows != 0) != (seriesIn == 0))
+        SheetSetChartDataRange(frame, range, seriesIn);
+    }
   }
   xlsChartModel* chart = modelOf(frame);
   const bool noSeries = chart == nullptr || chart->getPlot()->getSeriesCount() == 0;
@@ -469,6 +498,11 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   if (all) {
     applyTypeOptions(plot, r.newType, subtype);
     applyTypeStyle(plot, r.newType, subtype, existing);
+    SheetChartApplyTypeView(plot, r.newType, subtype, existing);
+    if (existing) {
+      SheetChartAdjustTypeChange(plot, r.newType, subtype, typeBefore, subtypeBefore);
+      SheetChartMoveOutline(chart, outlineOnMarkers);
+    }
     chart->subType = static_cast<int16_t>(subtype);
   } else {
     applyInsertOptions(plot, r);
@@ -482,6 +516,23 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   info.style = static_cast<int16_t>(r.style);
   info.plotVisOnly = r.plotVisibleOnly != 0 ? 1 : 0;
   ChartApplyInfo(chart, info);
+  if (all && r.title.empty()) {
+    // A pie without a title of its own is titled by its series; other
+    // charts have no automatic title.
+    if (r.newType == 2) {
+      chart->getTitle()->clearOwnText();
+      chart->showTitle = 1;
+    } else if (chart->getTitle()->isDefaultText()) {
+      chart->showTitle = 0;
+    }
+  }
+  if (all) {
+    // A legend the request places goes back to its automatic place; its
+    // style index follows whether it is shown.
+    const bool shown = r.legend >= 1 && r.legend <= 5;
+    chart->legend().styleIndex = shown ? 1 : 0;
+    if (shown) chart->legend().manual = 0;
+  }
   finishRequestedChart(chart, all, existing);
   chart->markDirty();
   if (!existing) {
@@ -490,6 +541,19 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     state.clearSelection();
     state.selectObject(sheet, frame);
   }
+  if (all && !existing && plot->is3D != 0 && r.newType != 2) {
+    // A new 3-D chart's floor and walls: unfilled, the side wall edged in
+    // the automatic line colour.
+    constexpr int32_t kAutomaticLine = 23;
+    plot->floor.line.set(kChartNoLine, kAutomaticLine, 0, 0);
+    plot->floor.fill.set(0, 1, 0, 0);
+    plot->walls.line.set(kChartNoLine, kAutomaticLine, 0, 0);
+    plot->walls.fill.set(0, 1, 0, 0);
+    plot->sideWall.line.set(1, kAutomaticLine, 0, 0);
+    plot->sideWall.fill.set(0, 1, 0, 1);
+    plot->hasSideWall = 1;
+  }
+  if (view != nullptr) view->invalidate();
   return kSheetChartDone;
 }
 
@@ -718,7 +782,7 @@ int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {
   xlsFrame* frame = frameWithSheet(&sheet);
   xlsChartRequest request;
   if (frame == nullptr || !SheetReadChartTypeRecord(record, size, &request)) return 0;
-  return SheetChartInsert(frame->charts(), sheet, request, true);
+  return SheetChartInsert(frame->charts(), sheet, request, true, frame->getSheetView());
 }
 
 int32_t SheetChartDataRangeEvent(int32_t cancel) {

@@ -15,6 +15,7 @@
 class xlsChartFrame;
 class xlsFrameChartState;
 class xlsSheet;
+class xlsSheetView;
 struct xlsChartRequest;
 
 // Sizes of the host's records.
@@ -45,7 +46,12 @@ bool SheetReadChartTypeRecord(const uint8_t* record, size_t size, xlsChartReques
 // request with main type and subtype), or re-types and re-titles the
 // single selected chart. 1 done, 0 refused, -1 a surface chart with fewer
 // than two series (a new chart is taken away again), -5 a protected sheet.
-int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all);
+// With the sheet's `view` a new chart of the insert-all request is placed
+// on the screen as a new object is (5,760 x 4,320 twips from a quarter of
+// the screen), else it stands right of its data; the view is marked
+// changed.
+int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all,
+                         xlsSheetView* view = nullptr);
 
 // The data-range pick of the selected chart: `cancel` 1 puts the range of
 // before the pick back (and retracts its edit); anything else starts the

@@ -9,6 +9,7 @@
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/draw/xlsChartTypeView.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/frame/xlsFrame.h"
@@ -17,6 +18,7 @@
 #include "sheet/base/xlsPalette.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
+#include "sheet/window/xlsSheetView.h"
 
 namespace {
 
@@ -69,16 +71,37 @@ bool labelsShown(const xlsChartDataLabel& label) {
 
 // Every series' lines in solid white (the outline style) when all of them
 // and their points have one.
+// Whether a chart's series are outlined on their markers (scatter charts,
+// flat lines and radars that are not filled): their lines are the data.
+bool outlinesMarkers(const xlsChartModel* chart) {
+  const xlsChart* plot = chart->getPlot();
+  switch (chart->getChartType()) {
+    case xlsChartModel::kScatter:
+      return true;
+    case xlsChartModel::kLine:
+      return plot->is3D == 0;
+    case xlsChartModel::kRadar:
+      return plot->types.radarStyle != 4;
+    default:
+      return false;
+  }
+}
+
 bool outlinedInWhite(xlsChartModel* chart) {
   xlsChart* plot = chart->getPlot();
   if (plot->getSeriesCount() == 0) return false;
   xlsPalette* palette = chart->getPalette();
-  auto white = [&](const xlsLineFormat& line) {
-    return line.style == 1 && line.automatic == 0 && palette != nullptr &&
-           (palette->getColor(line.color) & 0xFFFFFF) == kWhite;
-  };
+  auto isWhite = [&](int32_t color) { return palette != nullptr && (palette->getColor(color) & 0xFFFFFF) == kWhite; };
+  auto white = [&](const xlsLineFormat& line) { return line.style == 1 && line.automatic == 0 && isWhite(line.color); };
+  const bool markers = outlinesMarkers(chart);
   for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
     xlsChartSeries* s = plot->getSeries(i);
+    if (markers) {
+      const xlsChartMarker& m = s->marker;
+      if (m.automatic != 0 || m.noLine != 0 || m.markerType == xlsChartMarker::kNone || !isWhite(m.lineColor))
+        return false;
+      continue;
+    }
     if (!white(s->area.line)) return false;
     for (int32_t k = 0; k < s->getPointCount(); ++k)
       if (const xlsChartDataPoint* p = s->findPoint(k))
@@ -87,7 +110,100 @@ bool outlinedInWhite(xlsChartModel* chart) {
   return true;
 }
 
+// White outlines on every series (and point), or back to none: on the
+// markers or on the borders.
+void outlineSeries(xlsChartModel* chart, bool on, bool markers) {
+  xlsChart* plot = chart->getPlot();
+  const int32_t white = chart->colorIndexOf(kWhite);
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    if (markers) {
+      // The series' line stays; its markers take the outline. An automatic
+      // marker becomes one of its own with the automatic shape and fill.
+      xlsChartMarker& m = s->marker;
+      if (on) {
+        if (m.automatic != 0) {
+          m.markerType = xlsChartMarker::autoMarkerType(s->dataIndex());
+          m.size = xlsChartMarker::autoMarkerSize(chart);
+          m.fillColor = xlsChartMarker::autoFillColor(chart, s->dataIndex());
+          m.automatic = 0;
+        }
+        m.lineColor = white;
+        m.noLine = 0;
+        m.noFill = 0;
+      } else if (m.automatic == 0) {
+        // Off: the marker's outline in its own colour again.
+        m.lineColor = m.fillColor >= 0 ? m.fillColor : xlsChartMarker::autoLineColor(chart, s->dataIndex());
+        m.noLine = 0;
+      }
+      continue;
+    }
+    auto set = [&](xlsLineFormat* line) {
+      if (on) {
+        line->set(1, white, 0, 0);
+      } else {
+        line->set(kChartNoLine, 0, 0, 1);
+      }
+    };
+    set(&s->area.line);
+    s->autoLine = on ? 0 : 1;
+    for (int32_t k = 0; k < s->getPointCount(); ++k)
+      if (xlsChartDataPoint* point = s->findPoint(k))
+        if (point->ownArea() != nullptr) set(&point->ownArea()->line);
+  }
+}
+
+void setSeriesOutline(xlsChartModel* chart, bool on) {
+  chart->outlineStyle = on ? 1 : 0;
+  outlineSeries(chart, on, outlinesMarkers(chart));
+}
+
+// The bevel of the series: bar and column charts have it from their style
+// (off takes the style to the first row's colours of its column), other
+// charts carry it themselves.
+void setSeriesEffects(xlsChartModel* chart, bool on) {
+  const int16_t type = chart->getChartType();
+  if (type == xlsChartModel::kColumn || type == xlsChartModel::kBar) {
+    if (!on) {
+      chart->styleNumber = std::max(1, chart->styleNumber % 8);
+      // A bevel set while the chart had another type goes with it.
+      chart->seriesEffects = -1;
+    }
+    return;
+  }
+  chart->seriesEffects = on ? 1 : 0;
+  chart->seriesEffectsStyle = chart->styleNumber;
+}
+
+// Whether the chart and plot areas are filled black.
+bool darkAreas(xlsChartModel* chart) {
+  xlsPalette* palette = chart->getPalette();
+  auto dark = [&](const xlsChartArea& area) {
+    return area.fill.pattern != 0 && palette != nullptr && (palette->getColor(area.fill.foreColor) & 0xFFFFFF) == 0;
+  };
+  return dark(chart->getPlot()->plotArea) && dark(chart->getChartAreaText()->area);
+}
+
+// Chart and plot areas black with white text, or white with black text.
+void setDarkBackground(xlsChartModel* chart, bool dark) {
+  const int32_t fill = chart->colorIndexOf(dark ? 0x000000 : kWhite);
+  chart->getChartAreaText()->area.setSolidFill(fill);
+  chart->getPlot()->plotArea.setSolidFill(fill);
+  chart->getChartAreaText()->colorIndex = dark ? 9 : 8;
+  chart->darkStyle = dark ? 1 : 0;
+}
+
 }  // namespace
+
+bool SheetChartOutlinesMarkers(const xlsChartModel* chart) { return chart != nullptr && outlinesMarkers(chart); }
+
+void SheetChartMoveOutline(xlsChartModel* chart, bool onMarkersBefore) {
+  if (chart == nullptr || chart->outlineStyle == 0) return;
+  const bool onMarkers = outlinesMarkers(chart);
+  if (onMarkers == onMarkersBefore) return;
+  outlineSeries(chart, false, onMarkersBefore);
+  outlineSeries(chart, true, onMarkers);
+}
 
 int32_t SheetChartAllowedLabelPositions(const xlsChartFrame* frame) {
   auto* drawing = frame != nullptr ? static_cast<xlsChartDrawing*>(frame->drawing) : nullptr;
@@ -376,11 +492,9 @@ int32_t SheetChartGetStyleInfo(const xlsFrameChartState& state, uint8_t* p, size
   const int32_t row = (chart->styleNumber + 7) / 8;
   int32_t effect = row == 4 ? 2 : row == 6 ? 4 : 0;
   if (outlinedInWhite(chart)) effect |= 1;
-  xlsPalette* palette = chart->getPalette();
-  auto dark = [&](const xlsChartArea& area) {
-    return area.fill.pattern != 0 && palette != nullptr && (palette->getColor(area.fill.foreColor) & 0xFFFFFF) == 0;
-  };
-  if (dark(chart->getPlot()->plotArea) && dark(chart->getChartAreaText()->area)) effect |= 4;
+  // A bevel the effects option gave the series.
+  if (chart->seriesEffects == 1 && chart->seriesEffectsStyle == chart->styleNumber) effect |= 2;
+  if (darkAreas(chart)) effect |= 4;
   put16(p, 2, chart->styleNumber);
   put16(p, 4, effect);
   return 1;
@@ -388,37 +502,25 @@ int32_t SheetChartGetStyleInfo(const xlsFrameChartState& state, uint8_t* p, size
 
 int32_t SheetChartSetStyleOptions(xlsFrameChartState& state, uint16_t options) {
   if (protectedSelection(state)) return kSheetChartProtected;
-  xlsChartFrame* frame = nullptr;
-  xlsChartModel* chart = selectedModel(state, &frame);
-  if (chart == nullptr) return 0;
+  // The first selected object is the chart the options go to.
+  xlsSheetObj* first = state.selectedAt(0);
+  if (first == nullptr || !first->isChart()) return 0;
+  auto* frame = static_cast<xlsChartFrame*>(first);
   state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
-  xlsChart* plot = chart->getPlot();
+  xlsChartDrawing* drawing = SheetChartDrawingOfFrame(frame);
+  xlsChartModel* chart = drawing != nullptr ? drawing->model() : nullptr;
+  if (chart == nullptr) return 0;
+  // Each option changes the chart only where it is not so already.
   const bool outline = (options & 1) != 0;
-  if (outline != outlinedInWhite(chart)) {
-    // White series outlines on, or back to automatic lines.
-    const int32_t white = chart->colorIndexOf(kWhite);
-    for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
-      xlsChartSeries* s = plot->getSeries(i);
-      auto set = [&](xlsLineFormat* line) {
-        if (outline) {
-          line->set(1, white, 0, 0);
-        } else {
-          line->set(kChartNoLine, 0, 0, 1);
-        }
-      };
-      set(&s->area.line);
-      s->autoLine = outline ? 0 : 1;
-      for (int32_t k = 0; k < s->getPointCount(); ++k)
-        if (xlsChartDataPoint* point = s->findPoint(k))
-          if (point->ownArea() != nullptr) set(&point->ownArea()->line);
-    }
-  }
-  // Dark or light chart and plot areas.
+  // The bytes stand for what the chart shows; a chart changed since (a new
+  // style, new series) that no longer shows it takes the option again.
+  if (outline && (chart->outlineStyle == 0 || !outlinedInWhite(chart)))
+    setSeriesOutline(chart, true);
+  else if (!outline && (chart->outlineStyle != 0 || outlinedInWhite(chart)))
+    setSeriesOutline(chart, false);
+  setSeriesEffects(chart, (options & 2) != 0);
   const bool dark = (options & 4) != 0;
-  const int32_t fill = chart->colorIndexOf(dark ? 0x000000 : kWhite);
-  chart->getChartAreaText()->area.setSolidFill(fill);
-  plot->plotArea.setSolidFill(fill);
-  chart->getChartAreaText()->colorIndex = dark ? 9 : 8;
+  if (!dark || chart->darkStyle == 0 || !darkAreas(chart)) setDarkBackground(chart, dark);
   chart->markDirty();
   return 1;
 }
@@ -450,7 +552,11 @@ int32_t SheetChartFontEvent(const char* name, size_t size, float ratio) {
 }
 int32_t SheetChartStyleEvent(uint16_t options) {
   xlsFrameChartState* state = openState();
-  return state != nullptr ? SheetChartSetStyleOptions(*state, options) : 0;
+  const int32_t answer = state != nullptr ? SheetChartSetStyleOptions(*state, options) : 0;
+  // The view shows the chart changed.
+  if (answer == 1)
+    if (xlsSheetView* view = GetSheetFrame()->getSheetView()) view->invalidate();
+  return answer;
 }
 int32_t SheetGetChartTitleInfo(uint8_t* record, size_t size) {
   xlsFrameChartState* state = openState();

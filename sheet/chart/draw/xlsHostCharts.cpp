@@ -9,6 +9,8 @@
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/draw/xlsChartTypeView.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/reader/ChartSettings.h"
@@ -196,6 +198,11 @@ int32_t SheetChartRenderStylePreviews(const xlsFrameChartState& state, int32_t c
   static const int32_t kValues[] = {35, 45, 50, 30};
   static const char* const kCategories[] = {"5", "6"};
   fill(model, 2, 2, kValues, kCategories);
+  // The sample takes the chart's type and subtype as a new chart would:
+  // its lines and markers, explosions, styles and 3-D view.
+  int16_t mainType = -1, subtype = -1;
+  SheetChartTypeOfChart(frame, &mainType, &subtype);
+  if (mainType >= 0) SheetChartApplyType(model, mainType, subtype, false);
   model->showTitle = 0;
   model->legend().visible = 0;
   plot->plotArea.setNoLine();

@@ -363,6 +363,10 @@ void xlsChartModel::copyChart(const xlsChartModel& source) {
   chartType_ = source.chartType_;
   subType = source.subType;
   styleNumber = source.styleNumber;
+  outlineStyle = source.outlineStyle;
+  seriesEffects = source.seriesEffects;
+  seriesEffectsStyle = source.seriesEffectsStyle;
+  darkStyle = source.darkStyle;
   showTitle = source.showTitle;
   roundedCorners = source.roundedCorners;
   chartSpaceShaped = source.chartSpaceShaped;

@@ -81,6 +81,14 @@ class xlsChartModel : public xlsObj {
   void setChartType(int16_t code);
   int16_t subType = -1;
   int32_t styleNumber = 2;
+  // The host's three style options as last set on the chart: series
+  // outlined in white, the series' bevel (-1 as the style gives it, 0 off,
+  // 1 on; only while the chart keeps the style it was set under) and the
+  // dark background.
+  uint8_t outlineStyle = 0;
+  int8_t seriesEffects = -1;
+  int32_t seriesEffectsStyle = 0;
+  uint8_t darkStyle = 0;
   // The chart record's rectangle (points, 16.16 fixed) and the pixel size
   // it gives at the engine's resolution.
   int32_t chartRect[4] = {0, 0, 0, 0};

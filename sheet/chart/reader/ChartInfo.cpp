@@ -30,27 +30,32 @@ std::string titleText(const xlsChartTitle* t) { return t != nullptr ? clipped(t-
 
 }  // namespace
 
+// The host's legend codes: 1 left, 2 top, 3 right, 4 bottom, 5 the top
+// right corner (0 hidden).
 int16_t ChartLegendCode(const xlsChartModel* chart) {
   if (chart == nullptr || chart->legend().visible == 0) return 0;
   switch (chart->legend().position) {
-    case 4: return 1;
-    case 2: return 2;
-    case 3: return 3;
-    case 0: return 4;
-    case 1: return 5;
-    default: return 2;
+    case xlsChartLegend::kLeft: return 1;
+    case xlsChartLegend::kTop: return 2;
+    case xlsChartLegend::kRight: return 3;
+    case xlsChartLegend::kBottom: return 4;
+    case xlsChartLegend::kCorner: return 5;
+    default: return 3;
   }
 }
 
 void ChartSetLegendCode(xlsChartModel* chart, int16_t code) {
   if (chart == nullptr) return;
-  static const int16_t kPositions[] = {0, 4, 2, 3, 0, 1};
+  using L = xlsChartLegend;
+  static const int16_t kPositions[] = {L::kBottom, L::kLeft, L::kTop, L::kRight, L::kBottom, L::kCorner};
   if (code <= 0 || code > 5) {
     chart->legend().visible = 0;
     return;
   }
   chart->legend().visible = 1;
   chart->legend().position = kPositions[code];
+  // Entries stack in one column beside the plot, in one row above or below it.
+  chart->legend().vertical = code == 2 || code == 4 ? 0 : 1;
 }
 
 bool ChartGetInfo(const xlsChartModel* chart, ChartInfoRecord* out) {

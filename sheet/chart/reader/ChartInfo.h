@@ -24,7 +24,9 @@ struct ChartInfoRecord {
 // Fills `out` from the chart: false without a chart.
 bool ChartGetInfo(const xlsChartModel* chart, ChartInfoRecord* out);
 // The host's legend code of a chart legend and the chart legend of a code:
-// 0 hidden, 1 top right, 2 right, 3 top, 4 bottom, 5 left.
+// 0 hidden, 1 left, 2 top, 3 right, 4 bottom, 5 top right (the editor's
+// codes of the legend settings too); setting a code also stacks the
+// entries in a column (1, 3, 5) or a row (2, 4).
 int16_t ChartLegendCode(const xlsChartModel* chart);
 void ChartSetLegendCode(xlsChartModel* chart, int16_t code);
 // Writes the titles, legend, options and style of `info` into the chart:

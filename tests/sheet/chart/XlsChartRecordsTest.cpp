@@ -959,7 +959,8 @@ TEST_F(XlsChartTest, ChartInformationReadAndWrittenBack) {
   EXPECT_EQ(info.range[3], 2);
   EXPECT_EQ(info.seriesIn, 1);
   EXPECT_EQ(info.legend, 0);
-  // Titles (at most 31 UTF-16 units), a legend on the left, another style.
+  // Titles (at most 31 UTF-16 units), a legend in the top right corner
+  // (code 5; 1 would be the left), another style.
   info.title = std::string(40, 'x');
   info.xAxis = "Regions";
   info.legend = 5;
@@ -972,7 +973,7 @@ TEST_F(XlsChartTest, ChartInformationReadAndWrittenBack) {
   // In a bar chart the host's x axis is the value axis.
   ASSERT_NE(m.getPlot()->getValueAxis(0)->getTitle(), nullptr);
   EXPECT_EQ(back.legend, 5);
-  EXPECT_EQ(m.legend().position, 1);
+  EXPECT_EQ(m.legend().position, xlsChartLegend::kCorner);
   EXPECT_EQ(back.style, 26);
   back.title = std::string(31, 'x');
   m.getTitle()->setText(back.title);
