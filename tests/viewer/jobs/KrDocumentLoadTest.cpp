@@ -763,3 +763,24 @@ TEST_F(DocumentLoadTest, TheSameBreaksHoweverTheLoadIsCut) {
     }
   }
 }
+
+// The readers that stop at a page read the look-ahead once: the first view
+// of page 1 reads to page 7 (page + 6), and a move to page 3 reads to page
+// 9; the model's own look-ahead came on top of the session's (page 13).
+TEST_F(DocumentLoadTest, APageReaderReadsSixPagesAheadOnce) {
+  for (const char* file : {"docx/testWORD_endnote_table.docx", "doc/xjtuthesis-word-zh-manual.doc",
+                           "rtf/rtfpipe-Issue39.rtf", "hwp/rhwp-hwp3-sample-hwp5.hwp"}) {
+    SCOPED_TRACE(file);
+    DocLoadSession session;
+    ASSERT_EQ(session.reset(), 1);
+    ASSERT_EQ(session.setPath((KrCorpusDir() + "/" + file).c_str()), 1);
+    ASSERT_EQ(session.open(nullptr, 0), 1);
+    ASSERT_EQ(session.loadPages(nullptr, 1, nullptr), 1);
+    KwpDoc* doc = session.document();
+    ASSERT_FALSE(doc->isLoaded()) << "the file must take more than one read";
+    EXPECT_EQ(doc->m_nLoadedPages, 1 + kDocLookAhead);
+    ASSERT_EQ(session.loadPages(nullptr, 3, nullptr), 1);
+    if (!doc->isLoaded()) EXPECT_EQ(doc->m_nLoadedPages, 3 + kDocLookAhead);
+    session.release();
+  }
+}
