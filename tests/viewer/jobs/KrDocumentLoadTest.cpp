@@ -784,3 +784,25 @@ TEST_F(DocumentLoadTest, APageReaderReadsSixPagesAheadOnce) {
     session.release();
   }
 }
+
+// The host's timer reads the rest of a document a step at a time while the
+// viewer stays on its first page; the doubled look-ahead left the session
+// "far enough ahead" for good, and the document was never read to its end.
+TEST_F(DocumentLoadTest, TimerStepsReadTheDocumentToItsEnd) {
+  for (const char* file : {"docx/testWORD_endnote_table.docx", "doc/xjtuthesis-word-zh-manual.doc",
+                           "hwp/rhwp-hwp3-sample-hwp5.hwp"}) {
+    SCOPED_TRACE(file);
+    DocLoadSession session;
+    ASSERT_EQ(session.reset(), 1);
+    ASSERT_EQ(session.setPath((KrCorpusDir() + "/" + file).c_str()), 1);
+    ASSERT_EQ(session.open(nullptr, 0), 1);
+    ASSERT_EQ(session.loadPages(nullptr, 1, nullptr), 1);
+    KwpDoc* doc = session.document();
+    ASSERT_FALSE(doc->isLoaded());
+    const int32_t pagesBefore = doc->getPageCount();
+    for (int32_t steps = 0; steps < 300 && !doc->isLoaded(); ++steps) ASSERT_EQ(session.step(nullptr, 1), 1);
+    EXPECT_TRUE(doc->isLoaded());
+    EXPECT_GT(doc->getPageCount(), pagesBefore);
+    session.release();
+  }
+}
