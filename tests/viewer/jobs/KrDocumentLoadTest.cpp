@@ -744,14 +744,18 @@ std::pair<std::vector<int32_t>, int32_t> LoadInSteps(const std::string& path, in
 // A document breaks into the same pages however its load is cut. The last
 // step of a Word 97 or an HWP file left the lines past its page limit
 // unlaid for good (the HWP sample kept 16 of its 74 pages, the thesis one
-// page more); and a table split by one step's layout was paginated again
-// by the next from the parts that step had cut, whose pieces kept slack of
-// the earlier cut (a page of the long row's text pushed to the next page).
+// page more); a table split by one step's layout was paginated again by
+// the next from the parts that step had cut, whose pieces kept slack of
+// the earlier cut (a page of the long row's text pushed to the next page);
+// and a step that stopped at its page limit left the lines it had put on
+// the next page out of the next step's keep rules (a widow stayed alone at
+// the top of a page when the document was read a page at a time).
 TEST_F(DocumentLoadTest, TheSameBreaksHoweverTheLoadIsCut) {
   const std::string docx = std::string(KR_SOURCE_ROOT) + "/tests/data/docx/";
   for (const std::string& file :
        {KrCorpusDir() + "/hwp/rhwp-hwp3-sample.hwp", KrCorpusDir() + "/doc/xjtuthesis-word-zh-manual.doc",
-        docx + "split-row-table.docx"}) {
+        docx + "split-row-table.docx", KrCorpusDir() + "/docx/testWORD_endnote_table.docx",
+        KrCorpusDir() + "/docx/drawing.docx"}) {
     SCOPED_TRACE(file);
     const auto whole = LoadInSteps(file, 0);
     ASSERT_GT(whole.second, 10) << "a document of many pages";
