@@ -52,6 +52,18 @@ KwpTable* anchoredTableAt(KwpDoc* doc, const KwpChar* c) {
   return f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
 }
 
+// Whether a later part of the chain starts with a row's lower piece: parts
+// cut between rows take the same rows again whatever pass cut them.
+bool cutInsideARow(KwpTable* first) {
+  for (KwpTable* part = first->m_pNextPart; part != nullptr; part = part->m_pNextPart) {
+    const KwpRow* row = part->m_pFirstRow;
+    for (const KwpCell* c = row != nullptr ? row->m_pFirstCell : nullptr; c != nullptr; c = c->m_pNext) {
+      if (c->m_nPieceState == 2 || c->m_nPieceState == 3) return true;
+    }
+  }
+  return false;
+}
+
 // The last part of a split table carried the rest of its anchor's line
 // (the paragraph's mark); joined, the part leaves that rest as a line of
 // its own, which the next split would lay out before the parts are placed
@@ -97,7 +109,7 @@ KwpLine* joinTablesFrom(KwpDoc* doc, KwpLine* from) {
     // one, never this line itself.
     for (int32_t i = 0; i < l->getCount(); ++i) {
       KwpTable* t = anchoredTableAt(doc, l->getAt(i));
-      if (t != nullptr && t->m_pPrevPart == nullptr && t->m_pNextPart != nullptr) {
+      if (t != nullptr && t->m_pPrevPart == nullptr && t->m_pNextPart != nullptr && cutInsideARow(t)) {
         KwpTable::joinForEdit(&doc->m_tableSel, doc, t, nullptr);
         takeBackLineTail(l);
       }
