@@ -69,10 +69,15 @@ bool cutInsideARow(KwpTable* first) {
 // its own, which the next split would lay out before the parts are placed
 // (a page of its own behind the table). It goes back into the line of the
 // first part's anchor, as the table stood before it was split.
-void takeBackLineTail(KwpLine* anchorLine) {
+void takeBackLineTail(KwpDoc* doc, KwpLine* anchorLine) {
   KwpLine* tail = anchorLine->nextInFlow();
   if (tail == nullptr || anchorLine->isParaEnd() || tail->isParaStart() || anchorLine->cells() == nullptr ||
       tail->cells() == nullptr) {
+    return;
+  }
+  // A line the caret or a selection stands in, or that carries a section,
+  // stays.
+  if (doc->m_caret.caretLine == tail || doc->m_caret.anchorLine == tail || tail->getSection() != nullptr) {
     return;
   }
   // Only a rest of text: a line that anchors objects stays as it is.
@@ -111,7 +116,7 @@ KwpLine* joinTablesFrom(KwpDoc* doc, KwpLine* from) {
       KwpTable* t = anchoredTableAt(doc, l->getAt(i));
       if (t != nullptr && t->m_pPrevPart == nullptr && t->m_pNextPart != nullptr && cutInsideARow(t)) {
         KwpTable::joinForEdit(&doc->m_tableSel, doc, t, nullptr);
-        takeBackLineTail(l);
+        takeBackLineTail(doc, l);
       }
     }
   }
