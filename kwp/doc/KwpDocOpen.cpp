@@ -21,6 +21,9 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpItemList.h"
 
 namespace {
 
@@ -42,6 +45,84 @@ int32_t limitAfter(int32_t page, int32_t extra) {
   return page >= kNoPageLimit - extra ? kNoPageLimit : page + extra;
 }
 
+// The table anchored at the cell, or null.
+KwpTable* anchoredTableAt(KwpDoc* doc, const KwpChar* c) {
+  if (c == nullptr || c->getKind() != kKwpCharObject) return nullptr;
+  KwpFrame* f = doc->findFrameById(c->code);
+  return f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+}
+
+// Whether a later part of the chain starts with a row's lower piece: parts
+// cut between rows take the same rows again whatever pass cut them.
+bool cutInsideARow(KwpTable* first) {
+  for (KwpTable* part = first->m_pNextPart; part != nullptr; part = part->m_pNextPart) {
+    const KwpRow* row = part->m_pFirstRow;
+    for (const KwpCell* c = row != nullptr ? row->m_pFirstCell : nullptr; c != nullptr; c = c->m_pNext) {
+      if (c->m_nPieceState == 2 || c->m_nPieceState == 3) return true;
+    }
+  }
+  return false;
+}
+
+// The last part of a split table carried the rest of its anchor's line
+// (the paragraph's mark); joined, the part leaves that rest as a line of
+// its own, which the next split would lay out before the parts are placed
+// (a page of its own behind the table). It goes back into the line of the
+// first part's anchor, as the table stood before it was split.
+void takeBackLineTail(KwpDoc* doc, KwpLine* anchorLine) {
+  KwpLine* tail = anchorLine->nextInFlow();
+  if (tail == nullptr || anchorLine->isParaEnd() || tail->isParaStart() || anchorLine->cells() == nullptr ||
+      tail->cells() == nullptr) {
+    return;
+  }
+  // A line the caret or a selection stands in, or that carries a section,
+  // stays.
+  if (doc->m_caret.caretLine == tail || doc->m_caret.anchorLine == tail || tail->getSection() != nullptr) {
+    return;
+  }
+  // Only a rest of text: a line that anchors objects stays as it is.
+  for (int32_t i = 0; i < tail->getCount(); ++i) {
+    if (tail->getAt(i)->getKind() == kKwpCharObject) return;
+  }
+  anchorLine->cells()->copyRange(tail->cells(), 0, tail->getCount(), true);
+  anchorLine->m_nFlags0 = static_cast<uint8_t>(anchorLine->m_nFlags0 | (tail->m_nFlags0 & 0x80));
+  anchorLine->setFlag(kKwpLineNeedsLayout, 1);
+  tail->destroy();
+}
+
+// A new pagination run starts from whole tables: the parts an earlier pass
+// cut keep that pass's pieces (a row's lower piece as tall as the whole row
+// was, lines pulled back under its empty foot), so the pages the run makes
+// would depend on where the earlier pass stopped. The split tables from
+// `from` on are joined (their rows fitted to their text) before the run
+// splits them again; the run's start moves back to the first part of a
+// table that `from` continues. The line the run starts from.
+KwpLine* joinTablesFrom(KwpDoc* doc, KwpLine* from) {
+  for (int32_t i = 0; i < from->getCount(); ++i) {
+    KwpTable* t = anchoredTableAt(doc, from->getAt(i));
+    if (t == nullptr || t->m_pPrevPart == nullptr) continue;
+    KwpTable* first = t->firstPart();
+    KwpLine* anchor =
+        first != nullptr && first->m_pFrame != nullptr ? first->m_pFrame->m_pAnchorLine : nullptr;
+    KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+    if (holder != nullptr && holder->m_nType == kKwpFrameBody) from = anchor;
+    break;
+  }
+  for (KwpLine* l = from; l != nullptr; l = l->nextInFlow()) {
+    if (l->getFlag(kKwpLineHasObjects) == 0) continue;
+    // A join takes the later parts' anchors out of the lines after this
+    // one, never this line itself.
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpTable* t = anchoredTableAt(doc, l->getAt(i));
+      if (t != nullptr && t->m_pPrevPart == nullptr && t->m_pNextPart != nullptr && cutInsideARow(t)) {
+        KwpTable::joinForEdit(&doc->m_tableSel, doc, t, nullptr);
+        takeBackLineTail(doc, l);
+      }
+    }
+  }
+  return from;
+}
+
 // Imported tables get their cells laid out and their rows fitted. Pages
 // laid out before were placed with the rows' heights as read: where a
 // refit changed them, the text is paginated again from the first such
@@ -57,6 +138,7 @@ void prepareImportedTableRows(KwpDoc* doc, int32_t pageLimit) {
   doc->m_tableSel.prepareTablesAfterLoad(doc, &changed);
   if (changed == nullptr) return;
   KwpTimeSliceSuspend keep;
+  changed = joinTablesFrom(doc, changed);
   KwpLayoutCalls::layoutText(doc, changed, nullptr, 0, pageLimit);
   if (pageLimit != 0) return;
   // Laid out to the end: pages the shorter tables left empty behind the
@@ -576,9 +658,12 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   // that step's page limit) comes first; the walk back covers pending lines
   // only, never the pages laid out before.
   if (from != nullptr) from = from->firstPendingBefore();
-  // Once the last slice of a text (or the end of a DOCX body) is in, no
-  // later call lays out: the rest goes now.
-  bool toEnd = (m_nDocType == kKwpDocText || m_nDocType == kKwpDocDocx || m_nDocType == kKwpDocRtf) &&
+  // Once the last slice of a text (or the end of a DOCX, RTF, Word 97 or
+  // HWP body) is in, no later call lays out: the rest goes now. A Word 97
+  // or HWP file read to its end in a step with a page limit kept the lines
+  // past the limit pending for good.
+  bool toEnd = (m_nDocType == kKwpDocText || m_nDocType == kKwpDocDocx || m_nDocType == kKwpDocRtf ||
+                m_nDocType == kKwpDocDoc || m_nDocType == kKwpDocHwp) &&
                isLoaded();
   // A step adds pages behind the ones laid out before: only the last of
   // those and the new ones need placing.

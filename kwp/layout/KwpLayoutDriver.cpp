@@ -130,12 +130,8 @@ int32_t deferLimitOf(KwpDoc* doc, bool body) {
   return KwpLayoutDocState::of(doc)->deferPageLimit;
 }
 
-// Ends a pass before `line`, the first line it meets on a page past the
-// limit. The lines the pass moved onto that page and `line` are marked
-// pending: the layout that goes on from the page's first line lays them
-// out again, and the lines after them, whose layout is the old text's,
-// are shifted or formatted as the pass would have done.
-void leavePending(KwpDoc* doc, KwpLine* line) {
+// Marks the lines from the first one of `line`'s page to `line` pending.
+void markPagePending(KwpLine* line) {
   KwpPage* page = line->getPage();
   KwpLine* first = page != nullptr ? page->getFirstTextLine() : nullptr;
   if (first == nullptr) first = line;
@@ -144,6 +140,16 @@ void leavePending(KwpDoc* doc, KwpLine* line) {
     KwpLineState::setPending(l, true);
     if (l == line) break;
   }
+}
+
+// Ends a pass before `line`, the first line it meets on a page past the
+// limit. The lines the pass moved onto that page and `line` are marked
+// pending: the layout that goes on from the page's first line lays them
+// out again, and the lines after them, whose layout is the old text's,
+// are shifted or formatted as the pass would have done.
+void leavePending(KwpDoc* doc, KwpLine* line) {
+  markPagePending(line);
+  KwpPage* page = line->getPage();
   KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
   const int32_t n = page != nullptr ? page->m_nPageNumber : 1;
   if (st->pendingPage == 0 || n < st->pendingPage) st->pendingPage = n;
@@ -350,6 +356,10 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
     if (progressed) checkTimeSlice(0);
     if (!hasChars(line)) return nullptr;
     if (pageLimit != 0 && linePageNumber(doc, line) > pageLimit) {
+      // The lines this pass put on that page are laid out again by the
+      // pass that goes on from it, whose keep rules then see them with
+      // the lines they keep with (a widow left there stayed one).
+      if (progressed && body) markPagePending(line);
       endLine = line;
       break;
     }

@@ -497,11 +497,17 @@ KwpLinkedText* KwpDoc::insertionText() {
 
 KwpLine* KwpDoc::getLastBodyLine() const {
   const KwpPageArray* set = getPageSet();
-  int32_t n = set->getCount();
-  KwpPage* last = set->getAt(n);
-  KwpLine* line = last != nullptr ? last->getLastTextLine() : nullptr;
-  if (line == nullptr && n > 1) line = set->getAt(n - 1)->getLastTextLine();
-  return line;
+  // Pages without text may stand at the end (pages that only a tall object
+  // or a table part reaches into, or pages layout has not filled yet): the
+  // walk goes back past all of them. Looking at the last two pages only
+  // answered none behind two such pages, and a reader then appended the
+  // next paragraph to the first page's text.
+  for (int32_t n = set->getCount(); n >= 1; --n) {
+    KwpPage* page = set->getAt(n);
+    KwpLine* line = page != nullptr ? page->getLastTextLine() : nullptr;
+    if (line != nullptr) return line;
+  }
+  return nullptr;
 }
 
 KwpLine* KwpDoc::getFirstNormalLine() const {

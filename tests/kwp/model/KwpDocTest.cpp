@@ -445,3 +445,39 @@ TEST_F(KwpDocTest, DroppingPendingInputRedrawsOnlyWhenThereIsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages without text behind the last one that has some: the last body line
+// and the place new text goes are still that page's. Looking at the last
+// two pages only found none behind two such pages, and a reader appended
+// the next paragraph to the first page's text.
+TEST_F(KwpDocTest, LastBodyLineIsFoundBehindPagesWithoutText) {
+  for (int32_t empty : {0, 1, 2, 3}) {
+    SCOPED_TRACE(empty);
+    doc()->clear(true);
+    doc()->init(0, -1, 1, 0, 1);
+    KwpPage* first = doc()->getPageAt(1);
+    first->getFirstFrame()->linkedText()->append(makeLine("one"));
+    doc()->getPageAt(1)->getFirstFrame()->linkedText()->append(makeLine("two"));
+    KwpPage* second = new KwpPage(&doc()->m_pages);
+    ASSERT_TRUE(doc()->m_pages.insertAfter(1, second, true));
+    second->createBodyFrames(doc());
+    second->getFirstFrame()->linkedText()->append(makeLine("three"));
+    for (int32_t i = 0; i < empty; ++i) {
+      KwpPage* page = new KwpPage(&doc()->m_pages);
+      ASSERT_TRUE(doc()->m_pages.insertAfter(doc()->m_pages.getCount(), page, true));
+      page->createBodyFrames(doc());
+    }
+    ASSERT_EQ(doc()->getPageCount(), 2 + empty);
+    ASSERT_NE(doc()->getLastBodyLine(), nullptr);
+    EXPECT_EQ(textOf(doc()->getLastBodyLine()), "three");
+    EXPECT_EQ(doc()->insertionText(), second->getFirstFrame()->linkedText());
+  }
+  // A document without any text has no last body line.
+  doc()->clear(true);
+  doc()->init(0, -1, 1, 0, 1);
+  EXPECT_EQ(doc()->getLastBodyLine(), nullptr);
+}
+
+}  // namespace

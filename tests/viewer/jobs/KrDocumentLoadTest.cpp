@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "tests/KrCorpusFiles.h"
@@ -700,3 +702,111 @@ TEST_F(TimerQuestionsTest, APresentationAnswersTheSlideOnView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the pages start: the place in the body flow of each page's first
+// line.
+std::vector<int32_t> PageStarts(KwpDoc* doc) {
+  std::vector<int32_t> starts;
+  const KwpPage* current = nullptr;
+  int32_t index = 0;
+  for (KwpLine* l = doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow(), ++index) {
+    const KwpPage* page = l->getPage();
+    if (page != current) {
+      current = page;
+      starts.push_back(index);
+    }
+  }
+  return starts;
+}
+
+// Opens the file and reads it whole at once (step 0), or `step` pages
+// further each time (the model reads its own six pages past each), then
+// lays out the rest; the page starts and the page count.
+std::pair<std::vector<int32_t>, int32_t> LoadInSteps(const std::string& path, int32_t step) {
+  DocLoadSession session;
+  EXPECT_EQ(session.reset(), 1);
+  EXPECT_EQ(session.setPath(path.c_str()), 1);
+  EXPECT_EQ(session.open(nullptr, 0), 1);
+  KwpDoc* doc = session.document();
+  for (int32_t page = step, guard = 0; step > 0 && !doc->isLoaded() && guard < 10000; page += step, ++guard) {
+    doc->loadUpToPage(page);
+  }
+  session.setWholeDocument(true);
+  auto result = std::make_pair(PageStarts(doc), doc->getPageCount());
+  session.release();
+  return result;
+}
+
+}  // namespace
+
+// A document breaks into the same pages however its load is cut. The last
+// step of a Word 97 or an HWP file left the lines past its page limit
+// unlaid for good (the HWP sample kept 16 of its 74 pages, the thesis one
+// page more); a table split by one step's layout was paginated again by
+// the next from the parts that step had cut, whose pieces kept slack of
+// the earlier cut (a page of the long row's text pushed to the next page);
+// and a step that stopped at its page limit left the lines it had put on
+// the next page out of the next step's keep rules (a widow stayed alone at
+// the top of a page when the document was read a page at a time).
+TEST_F(DocumentLoadTest, TheSameBreaksHoweverTheLoadIsCut) {
+  const std::string docx = std::string(KR_SOURCE_ROOT) + "/tests/data/docx/";
+  for (const std::string& file :
+       {KrCorpusDir() + "/hwp/rhwp-hwp3-sample.hwp", KrCorpusDir() + "/doc/xjtuthesis-word-zh-manual.doc",
+        docx + "split-row-table.docx", KrCorpusDir() + "/docx/testWORD_endnote_table.docx",
+        KrCorpusDir() + "/docx/drawing.docx"}) {
+    SCOPED_TRACE(file);
+    const auto whole = LoadInSteps(file, 0);
+    ASSERT_GT(whole.second, 10) << "a document of many pages";
+    for (int32_t step : {1, 6}) {
+      SCOPED_TRACE(step);
+      const auto cut = LoadInSteps(file, step);
+      EXPECT_EQ(cut.second, whole.second);
+      EXPECT_EQ(cut.first, whole.first);
+    }
+  }
+}
+
+// The readers that stop at a page read the look-ahead once: the first view
+// of page 1 reads to page 7 (page + 6), and a move to page 3 reads to page
+// 9; the model's own look-ahead came on top of the session's (page 13).
+TEST_F(DocumentLoadTest, APageReaderReadsSixPagesAheadOnce) {
+  for (const char* file : {"docx/testWORD_endnote_table.docx", "doc/xjtuthesis-word-zh-manual.doc",
+                           "rtf/rtfpipe-Issue39.rtf", "hwp/rhwp-hwp3-sample-hwp5.hwp"}) {
+    SCOPED_TRACE(file);
+    DocLoadSession session;
+    ASSERT_EQ(session.reset(), 1);
+    ASSERT_EQ(session.setPath((KrCorpusDir() + "/" + file).c_str()), 1);
+    ASSERT_EQ(session.open(nullptr, 0), 1);
+    ASSERT_EQ(session.loadPages(nullptr, 1, nullptr), 1);
+    KwpDoc* doc = session.document();
+    ASSERT_FALSE(doc->isLoaded()) << "the file must take more than one read";
+    EXPECT_EQ(doc->m_nLoadedPages, 1 + kDocLookAhead);
+    ASSERT_EQ(session.loadPages(nullptr, 3, nullptr), 1);
+    if (!doc->isLoaded()) EXPECT_EQ(doc->m_nLoadedPages, 3 + kDocLookAhead);
+    session.release();
+  }
+}
+
+// The host's timer reads the rest of a document a step at a time while the
+// viewer stays on its first page; the doubled look-ahead left the session
+// "far enough ahead" for good, and the document was never read to its end.
+TEST_F(DocumentLoadTest, TimerStepsReadTheDocumentToItsEnd) {
+  for (const char* file : {"docx/testWORD_endnote_table.docx", "doc/xjtuthesis-word-zh-manual.doc",
+                           "hwp/rhwp-hwp3-sample-hwp5.hwp"}) {
+    SCOPED_TRACE(file);
+    DocLoadSession session;
+    ASSERT_EQ(session.reset(), 1);
+    ASSERT_EQ(session.setPath((KrCorpusDir() + "/" + file).c_str()), 1);
+    ASSERT_EQ(session.open(nullptr, 0), 1);
+    ASSERT_EQ(session.loadPages(nullptr, 1, nullptr), 1);
+    KwpDoc* doc = session.document();
+    ASSERT_FALSE(doc->isLoaded());
+    const int32_t pagesBefore = doc->getPageCount();
+    for (int32_t steps = 0; steps < 300 && !doc->isLoaded(); ++steps) ASSERT_EQ(session.step(nullptr, 1), 1);
+    EXPECT_TRUE(doc->isLoaded());
+    EXPECT_GT(doc->getPageCount(), pagesBefore);
+    session.release();
+  }
+}

@@ -42,7 +42,27 @@ T* make() {
 // the end of the text before the slice can change, so the cursor resumes
 // there (or stays where it was when that is earlier): the work of a tick is
 // proportional to the new pages.
+// The readers that stop at a page (HWP, DOC, RTF, DOCX) read the model's
+// own look-ahead past the page they are handed; the session's page is the
+// one it wants read to (its look-ahead already in it), so the model is
+// handed that page less its own: else page 1 read to page 13, not 7.
+constexpr int32_t kModelReadAhead = 6;
+
+int32_t modelPage(const KwpDoc* doc, int32_t page) {
+  if (page == kDocLastPage) return page;
+  switch (doc->m_nDocType) {
+    case 2:
+    case 3:
+    case 7:
+    case 15:
+      return page > kModelReadAhead ? page - kModelReadAhead : 1;
+    default:
+      return page;
+  }
+}
+
 int32_t loadMore(KwpDoc* doc, int32_t page) {
+  page = modelPage(doc, page);
   const int32_t cursor = doc->m_nLayoutCursor;
   KwpLine* last = doc->getLastBodyLine();
   KwpPage* lastPage = last != nullptr ? last->getPage() : nullptr;
