@@ -12,7 +12,9 @@
 #include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheetObjFactory.h"
 #include "sheet/book/xlsSheetOperations.h"
+#include "sheet/objects/xlsObjectAnchor.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/window/xlsEmbeddedView.h"
 #include "sheet/window/xlsSheetView.h"
@@ -38,6 +40,9 @@ std::u16string xlsShapeText::plainText() const {
 xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
     : m_pSheet(sheet), m_pBook(sheet != nullptr ? sheet->getBook() : nullptr) {
   ooxmlOffsets = false;
+  // The outline is shown from the start: solid black, one device pixel.
+  m_line.setAutomatic(1, KrGetDeviceDpi());
+  m_line.setAutoFlags(1);
 }
 
 namespace {
@@ -187,6 +192,13 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   m_nId = o->m_nId;
   m_nRotation = o->m_nRotation;
   m_nFlips = o->m_nFlips;
+  std::copy(o->recordWords, o->recordWords + 2, recordWords);
+  std::copy(o->coordBox, o->coordBox + 4, coordBox);
+  alpha = o->alpha;
+  spareViewRect = o->spareViewRect;
+  // The copy answers the fill and outline its source does.
+  m_fill.copyFrom(&o->m_fill, nullptr);
+  m_line.copyFrom(&o->m_line, nullptr);
   setHyperlink(o->m_pLink != nullptr ? new xlsObjHyperlink(*o->m_pLink) : nullptr);
   KrShape* shape = nullptr;
   if (o->m_pShape != nullptr) shape = o->m_pShape->clone();
@@ -311,6 +323,77 @@ void xlsSheetObj::setRotation(int32_t degrees) {
   }
 }
 
+void xlsSheetObj::repaintInViews() {
+  for (xlsEmbeddedView* v = m_pItems; v != nullptr; v = v->link)
+    if (v->sheetView() != nullptr) v->sheetView()->onObjectChanged(this, true, false);
+}
+
+void xlsSheetObj::setVisible(bool on) {
+  if ((visible != 0) == on) return;
+  repaintInViews();
+  visible = on ? 1 : 0;
+  repaintInViews();
+}
+
+namespace {
+
+uint32_t PaletteColour(xlsBook* book, int32_t slot) {
+  const xlsPalette* palette = book != nullptr ? book->getPalette() : nullptr;
+  return palette != nullptr ? palette->getColor(slot) : 0;
+}
+
+// The user slot (8 and up) nearest to the colour; the slot itself when the
+// workbook has no palette.
+int32_t NearestSlot(xlsBook* book, uint32_t rgb, int32_t fallback) {
+  const xlsPalette* palette = book != nullptr ? book->getPalette() : nullptr;
+  return palette != nullptr && palette->getCount() > 8 ? palette->findIndex(rgb & 0xFFFFFF, -1, true) : fallback;
+}
+
+}  // namespace
+
+uint32_t xlsSheetObj::getFillForeColor() const { return PaletteColour(m_pBook, getFill()->foreColor); }
+
+uint32_t xlsSheetObj::getFillBackColor() const { return PaletteColour(m_pBook, getFill()->backColor); }
+
+void xlsSheetObj::setFillPattern(int32_t pattern) {
+  getFill()->setPattern(pattern);
+  notifyChanged(0, 0);
+}
+
+void xlsSheetObj::setFillBackColor(uint32_t rgb) {
+  getFill()->setBackColor(NearestSlot(m_pBook, rgb, getFill()->backColor));
+  notifyChanged(0, 0);
+}
+
+void xlsSheetObj::setFillForeColor(uint32_t rgb) {
+  getFill()->setForeColor(NearestSlot(m_pBook, rgb, getFill()->foreColor));
+  notifyChanged(0, 0);
+}
+
+KrString xlsSheetObj::readText(xlsObjectRecordReader& reader, uint32_t length) {
+  const bool unicode = reader.unicode;
+  reader.unicode = false;
+  KrString text = reader.chars(length);
+  reader.unicode = unicode;
+  return text;
+}
+
+KrString xlsSheetObj::readText2(xlsObjectRecordReader& reader) {
+  const uint32_t length = reader.biff8() ? reader.u16() : reader.u8();
+  return reader.failed() ? KrString() : readText(reader, length);
+}
+
+void xlsSheetObj::readRecordName(xlsObjectRecordReader& reader) {
+  KrString name;
+  if (reader.version == 12) {
+    const uint32_t length = reader.u16();
+    if (!reader.failed()) name = reader.chars(length);
+  } else {
+    name = reader.prefixedText();
+  }
+  setRecordName(name);
+}
+
 bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row2) {
   const bool large = m_pBook != nullptr && m_pBook->isLargeGrid();
   const double cols = large ? 16384 : 256, rows = large ? 1048576 : 65536;
@@ -319,11 +402,7 @@ bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row
   if (!(col1 < cols && col2 < cols && row1 < rows && row2 < rows)) return false;
   if (col2 < col1) std::swap(col1, col2);
   if (row2 < row1) std::swap(row1, row2);
-  auto repaint = [this] {
-    for (xlsEmbeddedView* v = m_pItems; v != nullptr; v = v->link)
-      if (v->sheetView() != nullptr) v->sheetView()->onObjectChanged(this, true, false);
-  };
-  repaint();
+  repaintInViews();
   auto cell = [](double v) { return static_cast<int32_t>(v); };
   auto offset = [](double v, int32_t unit) {
     return static_cast<int16_t>((v - static_cast<int32_t>(v)) * unit);
@@ -337,7 +416,7 @@ bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row
   anchor.dx2 = offset(col2, 1024);
   anchor.dy2 = offset(row2, 256);
   ooxmlOffsets = false;
-  repaint();
+  repaintInViews();
   return true;
 }
 
@@ -366,6 +445,58 @@ void xlsSheetObj::setTextAlignFromOptions(uint32_t w) {
     return;
   }
   textAlignCode = 256 + (h == 3 ? 3 : 1) + (v < 3 && bit5 ? 16 : 0) + (v == 3 ? 32 : 0);
+}
+
+namespace {
+
+// The row or column holding the edge (twips from the sheet's start) and the
+// distance into it: hidden ones take no room, so an edge never lands in
+// one; past the last index the edge stays in the last.
+void LocateEdge(const xlsRowColInfoList& list, int64_t edge, int32_t last, int32_t* index, int16_t* offset) {
+  edge = std::max<int64_t>(edge, 0);
+  int32_t lo = 0, hi = last;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    if (list.positionOf(mid) <= edge) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  *index = lo;
+  *offset = static_cast<int16_t>(std::min<int64_t>(edge - list.positionOf(lo), 32767));
+}
+
+}  // namespace
+
+void xlsSheetObj::updateGeometry() {
+  const bool empty = logical.left == 0 && logical.top == 0 && logical.right == 0 && logical.bottom == 0;
+  const xlsRowColInfoList* rows = m_pSheet != nullptr ? m_pSheet->getRowInfoList() : nullptr;
+  const xlsRowColInfoList* cols = m_pSheet != nullptr ? m_pSheet->getColumnInfoList() : nullptr;
+  // An empty rectangle gives no place to anchor to: the anchor stands and
+  // gives the rectangle instead.
+  if (ooxmlOffsets && !empty && rows != nullptr && cols != nullptr) {
+    const bool large = m_pBook != nullptr && m_pBook->isLargeGrid();
+    const int32_t lastRow = large ? 1048575 : 65535, lastCol = large ? 16383 : 255;
+    const KrRect r = logical;
+    LocateEdge(*cols, std::min(r.left, r.right), lastCol, &anchor.col1, &anchor.dx1);
+    LocateEdge(*rows, std::min(r.top, r.bottom), lastRow, &anchor.row1, &anchor.dy1);
+    LocateEdge(*cols, std::max(r.left, r.right), lastCol, &anchor.col2, &anchor.dx2);
+    LocateEdge(*rows, std::max(r.top, r.bottom), lastRow, &anchor.row2, &anchor.dy2);
+  }
+  if (empty) {
+    KrRect r;
+    if (GetObjectAnchorRect(m_pSheet, this, &r, 1440)) logical = r;
+  }
+  width = logical.right - logical.left;
+  height = logical.bottom - logical.top;
+  setRotation(m_pShape != nullptr ? m_pShape->m_nRotation : m_nRotation);
+  scaleX = scaleY = 100;
+  scaleLock = 0;
+  // The shape model keeps no angle of its own for the text: it turns with
+  // the shape.
+  textAngle = 0;
+  position = KrPoint(logical.left, logical.top);
 }
 
 void xlsSheetObj::setHyperlink(xlsObjHyperlink* link) {
@@ -402,6 +533,18 @@ void xlsGroupBase::copyFrom(const xlsObj* source, void* context) {
     if (child == nullptr || child == other) continue;
     if (auto* copy = static_cast<xlsSheetObj*>(child->clone(context))) addChild(copy);
   }
+}
+
+xlsSheetObj* xlsGroupBase::convertToPlainObject() {
+  xlsSheetObj* plain = xlsCreateSheetObjForShape(getShapeType(), getSheet(), false);
+  if (plain == nullptr) return nullptr;
+  plain->anchor = anchor;
+  plain->ooxmlOffsets = ooxmlOffsets;
+  plain->getFill()->copyFrom(getFill(), nullptr);
+  plain->getLine()->copyFrom(getLine(), nullptr);
+  plain->setBook(getBook());
+  spareViewRect = KrRect(0, 0, 1000, 1000);
+  return plain;
 }
 
 xlsGroup::xlsGroup(xlsSheet* sheet) : xlsGroupBase(sheet) { m_nShapeType = kGroup; }

@@ -1587,3 +1587,38 @@ TEST_F(XlsObjects, ObjectRecordCutShortKeepsTheShapeAndTheNextRecord) {
   EXPECT_EQ(b->getObjectType(), xlsSheetObj::kKindOval);
   EXPECT_EQ(b->anchor.col1, 2);
 }
+
+// The object's own fill and outline keep the record's palette references:
+// slots 8 to 63 as written, others the fallback slot (back and line 0, fore
+// 1); line styles 5 and 255 are none (255); an automatic fill is the plain
+// automatic one.
+TEST_F(Biff5Objects, TheObjectsOwnFormatsKeepTheRecordsPaletteSlots) {
+  const struct {
+    uint8_t bytes[8];  // back, fore, pattern, auto, line colour, style, weight, line auto
+    int32_t fore, back, pattern, automatic;
+    int32_t lineColour, lineStyle, lineWeight, lineAuto;
+  } kCases[] = {
+      {{10, 12, 1, 0, 13, 1, 2, 0}, 12, 10, 1, 0, 13, 5, 40, 0},
+      {{70, 64, 3, 0, 7, 5, 3, 0}, 1, 0, 3, 0, 0, 255, 60, 0},
+      {{9, 9, 0, 0, 20, 255, 0, 0}, 9, 9, 0, 0, 20, 255, 0, 0},
+      {{30, 31, 2, 1, 40, 4, 1, 1}, 1, 0, 1, 1, 40, 11, 20, 1},
+  };
+  for (const auto& c : kCases) {
+    Bytes sheet;
+    Rec5(&sheet, 0x005D, Obj5(2, 1, {c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3], c.bytes[4], c.bytes[5],
+                                     c.bytes[6], c.bytes[7]}));
+    xlsSheet* s = read(sheet);
+    ASSERT_EQ(count(s), 1);
+    xlsSheetObj* o = s->peekObjects()->at(0);
+    const int what = c.bytes[0] * 1000 + c.bytes[5];
+    EXPECT_EQ(o->getFill()->foreColor, c.fore) << what;
+    EXPECT_EQ(o->getFill()->backColor, c.back) << what;
+    EXPECT_EQ(o->getFillPattern(), c.pattern) << what;
+    EXPECT_EQ(o->getFill()->automatic, c.automatic) << what;
+    EXPECT_EQ(o->getLine()->color, c.lineColour) << what;
+    EXPECT_EQ(o->getLine()->style, c.lineStyle) << what;
+    EXPECT_EQ(o->getLine()->weight, c.lineWeight) << what;
+    EXPECT_EQ(o->getLine()->automatic, c.lineAuto) << what;
+    EXPECT_EQ(o->isLineVisible(), c.lineStyle != 255) << what;
+  }
+}
