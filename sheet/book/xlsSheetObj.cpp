@@ -355,6 +355,10 @@ uint32_t xlsSheetObj::getFillForeColor() const { return PaletteColour(m_pBook, g
 
 uint32_t xlsSheetObj::getFillBackColor() const { return PaletteColour(m_pBook, getFill()->backColor); }
 
+int32_t xlsSheetObj::nearestPaletteSlot(uint32_t rgb, int32_t fallback) const {
+  return NearestSlot(m_pBook, rgb, fallback);
+}
+
 void xlsSheetObj::setFillPattern(int32_t pattern) {
   getFill()->setPattern(pattern);
   notifyChanged(0, 0);

@@ -689,6 +689,9 @@ class xlsSheetObj : public xlsObj {
   xlsLineFormat m_line;
   // The views showing the object repaint it.
   void repaintInViews();
+  // The workbook's user palette slot nearest to the colour (0x00RRGGBB);
+  // `fallback` without a palette.
+  int32_t nearestPaletteSlot(uint32_t rgb, int32_t fallback) const;
   // The members of the drawing layer's properties every object takes.
   void readCommonDrawingProps(const xlsDrawingProps& props);
 };

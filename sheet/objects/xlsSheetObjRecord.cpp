@@ -295,6 +295,16 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
   else readLinePropsEx(p);
   readShadowProps(p);
   readThreeDProps(p);
+  // The object's own formats take the palette slots nearest to the colours
+  // the properties give (the painter's colours are 0x00BBGGRR).
+  auto rgb = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+  const bool filled = p.filled && !picture;
+  m_fill.set(filled ? 1 : 0, nearestPaletteSlot(rgb(paletteColorToRgb(p.fillColour, true)), 1),
+             nearestPaletteSlot(rgb(paletteColorToRgb(p.fillBackColour, true)), 0), 0);
+  const bool lined = p.lined && (!picture || p.lineSet);
+  const int64_t weight = std::max<int64_t>(0, std::min<int64_t>(p.lineWidth / 635, 32767));
+  m_line.set(lined ? 1 : 255, nearestPaletteSlot(rgb(paletteColorToRgb(p.lineColour, false)), 0),
+             static_cast<int32_t>(weight), 0);
   if (p.hyperlinkGiven && (!p.hyperlinkTarget.empty() || !p.hyperlinkLocation.empty())) {
     auto* link = new xlsObjHyperlink();
     link->kind = p.hyperlinkKind;

@@ -223,6 +223,43 @@ TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
   EXPECT_EQ(b->hasText, 0);
 }
 
+// The object's own fill and outline hold the palette slots nearest to the
+// colours its properties give; no fill and no line leave pattern 0 and
+// style 255 (none).
+TEST_F(XlsObjects, ShapesKeepTheirColoursAsPaletteSlotsInTheirOwnFormats) {
+  XlsDrawingReader r;
+  const Bytes drawing = Drawing({
+      Container(0xF004, {Fsp(1, 1025, 0xA00), Opt({{0x181, 0x0000F0, {}}, {0x183, 0xF00000, {}},
+                                                   {0x1C0, 0x08000041, {}}, {0x1CB, 25400, {}}}),
+                         Anchor(1, 0, 2, 0, 3, 0, 5, 0), ClientData()}),
+      Container(0xF004, {Fsp(3, 1026, 0xA00), Opt({{0x1BF, 0x100000, {}}, {0x1FF, 0x80000, {}}}),
+                         Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()}),
+  });
+  r.addDrawing(drawing.data(), drawing.size());
+  Bytes o1 = Obj(2, 1), o2 = Obj(3, 2);
+  r.addObject(o1.data(), o1.size());
+  r.addObject(o2.data(), o2.size());
+  read(r);
+  ASSERT_EQ(objects()->count(), 2);
+  const xlsPalette* palette = book_.getPalette();
+  ASSERT_EQ(palette->getColor(10), 0xFF0000u);
+  ASSERT_EQ(palette->getColor(12), 0x0000FFu);
+  ASSERT_EQ(palette->getColor(9), 0xFFFFFFu);
+  const xlsSheetObj* a = objects()->at(0);
+  EXPECT_EQ(a->getFillPattern(), 1);
+  EXPECT_EQ(a->getFill()->foreColor, 10);  // near red
+  EXPECT_EQ(a->getFill()->backColor, 12);  // near blue
+  EXPECT_EQ(a->getFillForeColor(), 0xFF0000u);
+  EXPECT_EQ(a->getLine()->style, 1);
+  EXPECT_EQ(a->getLine()->color, 9);  // the window background
+  EXPECT_EQ(a->getLine()->weight, 40);
+  EXPECT_TRUE(a->isLineVisible());
+  const xlsSheetObj* b = objects()->at(1);
+  EXPECT_EQ(b->getFillPattern(), 0);
+  EXPECT_EQ(b->getLine()->style, 255);
+  EXPECT_FALSE(b->isLineVisible());
+}
+
 // A shade fill is drawn as a gradient from the fill colour to the second
 // one, in the style its kind, focus, far edges and angle give.
 TEST_F(XlsObjects, ShadeFillsAreGradients) {
