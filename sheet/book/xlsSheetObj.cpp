@@ -185,6 +185,10 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   oleFlag = o->oleFlag;
   embedded = o->embedded;
   std::copy(o->optionBytes, o->optionBytes + 3, optionBytes);
+  recordId = o->recordId;
+  recordOptions = o->recordOptions;
+  std::copy(o->recordStates, o->recordStates + 8, recordStates);
+  textAlignCode = o->textAlignCode;
   inkPen = o->inkPen;
   inkHidden = o->inkHidden;
   keepAspect = o->keepAspect;

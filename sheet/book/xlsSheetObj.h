@@ -430,6 +430,9 @@ class xlsSheetObj : public xlsObj {
   void releaseSubItems() {
     for (int32_t i = getSubItemCount() - 1; i >= 0; --i) releaseSubItem(i);
   }
+  // Brings what the object shows up to date with its sources: nothing for
+  // a plain object (a chart reads its series again).
+  virtual void refresh() {}
   // The size and place the object was last laid out with (twips), its scale
   // in percent (a scale lock keeps it), the size it was made with and the
   // angle of its text; updateGeometry sets them from the rectangle.
@@ -819,7 +822,7 @@ class xlsChartFrame : public xlsGroup {
   // The series must be read from their cells before the next paint.
   uint8_t dirty = 1;
   // Asks for the series to be read again (a cell they come from changed).
-  void refresh() { dirty = 1; }
+  void refresh() override { dirty = 1; }
   // The chart as a screen paint last drew it (16 bits, owned, the key
   // colour of object images transparent) and what it was drawn for: its
   // size and resolution in pixels, the chart it showed and the workbook's

@@ -311,3 +311,33 @@ TEST(SheetObjectBase, AGroupMadePlainKeepsItsAnchorAndFormats) {
     EXPECT_EQ(group.getGroupExtra(), 0) << type;
   }
 }
+
+// A copy keeps what the object record gave: its identifier word, options
+// and their state bytes, and the text alignment code.
+TEST(SheetObjectBase, CopiesKeepTheObjectRecordsOptionsAndTextAlignment) {
+  xlsBook book(nullptr, false, false);
+  xlsSheetObj o(book.addSheet(0));
+  o.recordId = 7;
+  o.recordOptions = 0x0611;
+  o.recordStates[0] = 1;
+  o.recordStates[6] = 1;
+  o.setTextAlignFromOptions(0x0026);
+  o.recordWords[1] = 2;
+  o.spareViewRect = KrRect(5, 6, 7, 8);
+  std::unique_ptr<xlsSheetObj> copy(static_cast<xlsSheetObj*>(o.clone(nullptr)));
+  EXPECT_EQ(copy->recordId, 7);
+  EXPECT_EQ(copy->recordOptions, 0x0611);
+  EXPECT_EQ(copy->recordStates[0], 1);
+  EXPECT_EQ(copy->recordStates[6], 1);
+  EXPECT_EQ(copy->recordStates[1], 0);
+  EXPECT_EQ(copy->textAlignCode, 275u);
+  EXPECT_EQ(copy->recordWords[1], 2);
+  EXPECT_EQ(copy->spareViewRect, KrRect(5, 6, 7, 8));
+  // A new picture from the insert menu has its second word 2.
+  std::unique_ptr<xlsSheetObj> picture(xlsCreateSheetObjForShape(1, book.getSheet(0), true));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->recordWords[1], 2);
+  std::unique_ptr<xlsSheetObj> shape(xlsCreateSheetObjForShape(1, book.getSheet(0), false));
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->recordWords[1], 0);
+}

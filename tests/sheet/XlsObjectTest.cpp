@@ -260,6 +260,30 @@ TEST_F(XlsObjects, ShapesKeepTheirColoursAsPaletteSlotsInTheirOwnFormats) {
   EXPECT_FALSE(b->isLineVisible());
 }
 
+// A text object's options word gives the object its text alignment code.
+TEST_F(XlsObjects, TextObjectsGiveTheirAlignmentCodes) {
+  static const struct {
+    uint16_t options;
+    uint32_t code;
+  } kCases[] = {{0x0004, 258}, {0x0024, 274}, {0x0034, 290}, {0x0026, 275}, {0x0000, 257}, {0x0016, 259}};
+  for (const auto& c : kCases) {
+    xlsBook book(nullptr, false, false);
+    xlsSheet* sheet = book.addSheet(0);
+    XlsDrawingReader r;
+    const Bytes drawing = Drawing({Container(0xF004, {Fsp(202, 1025, 0xA00), Opt({}), Anchor(0, 0, 0, 0, 2, 0, 2, 0),
+                                                      ClientData(), ClientText()})});
+    r.addDrawing(drawing.data(), drawing.size());
+    Bytes o = Obj(6, 1), txo = Txo(2, 16, c.options), text = Chars("Hi"), runs(16, 0);
+    r.addObject(o.data(), o.size());
+    r.addTextObject(txo.data(), txo.size());
+    r.addTextContinue(text.data(), text.size());
+    r.addTextContinue(runs.data(), runs.size());
+    r.finish(sheet, {}, {});
+    ASSERT_EQ(sheet->getObjects()->count(), 1) << c.options;
+    EXPECT_EQ(sheet->getObjects()->at(0)->textAlignCode, c.code) << c.options;
+  }
+}
+
 // A shade fill is drawn as a gradient from the fill colour to the second
 // one, in the style its kind, focus, far edges and angle give.
 TEST_F(XlsObjects, ShadeFillsAreGradients) {
