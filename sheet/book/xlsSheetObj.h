@@ -679,7 +679,7 @@ class xlsSheetObj : public xlsObj {
   KrOleObject* m_pOle = nullptr;       // owned
   KwpInkContent* m_pInk = nullptr;     // owned when m_bOwnsInk
   uint8_t m_bOwnsInk = 0;
-  int32_t m_nShapeType = kRect;
+  int32_t m_nShapeType = 0;  // none until a maker gives one
   int32_t m_nRegistration = -1;  // never copied
   uint32_t m_nId = 0;
   int32_t m_nRotation = 0;

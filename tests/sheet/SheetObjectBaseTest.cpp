@@ -35,6 +35,14 @@ TEST(SheetObjectBase, NewObjectsStartWithTheBaseDefaults) {
   EXPECT_EQ(o.track.handle, 9);
   EXPECT_FALSE(o.isRegistered());
   EXPECT_EQ(o.getRotation(), 0);
+  // No shape type until a maker gives one: with a shape it is a drawing.
+  EXPECT_EQ(o.getShapeType(), 0);
+  EXPECT_EQ(o.getObjectType(), xlsSheetObj::kKindGroup);
+  {
+    xlsSheetObj shaped(sheet);
+    shaped.setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    EXPECT_EQ(shaped.getObjectType(), xlsSheetObj::kKindDrawing);
+  }
   EXPECT_EQ(o.width, 1440);
   EXPECT_EQ(o.height, 1440);
   EXPECT_EQ(o.initialWidth, 1440);
