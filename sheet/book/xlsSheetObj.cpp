@@ -341,9 +341,13 @@ void xlsSheetObj::setVisible(bool on) {
 
 namespace {
 
-uint32_t PaletteColour(xlsBook* book, int32_t slot) {
+// A format's colour reference as 0x00RRGGBB: a palette slot's colour, or a
+// direct colour (kept in the painter's order).
+uint32_t PaletteColour(xlsBook* book, int32_t ref) {
+  const uint32_t word = static_cast<uint32_t>(ref);
+  if ((word & kXlsDirectColourMask) != 0) return ((word & 0xFF) << 16) | (word & 0xFF00) | ((word >> 16) & 0xFF);
   const xlsPalette* palette = book != nullptr ? book->getPalette() : nullptr;
-  return palette != nullptr ? palette->getColor(slot) : 0;
+  return palette != nullptr ? palette->getColor(ref) : 0;
 }
 
 // The user slot (8 and up) nearest to the colour; the slot itself when the

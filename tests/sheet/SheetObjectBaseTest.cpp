@@ -109,6 +109,10 @@ TEST(SheetObjectBase, FillColoursSnapToTheNearestPaletteSlotAndTellTheSheet) {
   }
   o.setFillPattern(3);
   EXPECT_EQ(o.getFillPattern(), 3);
+  // A direct colour (painter's order, marked) is answered as it is.
+  o.getFill()->foreColor = static_cast<int32_t>(0x010000FFu);
+  EXPECT_EQ(o.getFillForeColor(), 0xFF0000u);
+  o.getFill()->foreColor = 9;
   xlsSetObjectChangeHook(nullptr);
   EXPECT_EQ(heard.size(), 2 * std::size(kCases) + 1);
   for (const auto& h : heard) EXPECT_EQ(h, (std::vector<int32_t>{0, 0}));
