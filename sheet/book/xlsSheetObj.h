@@ -427,6 +427,13 @@ class xlsSheetObj : public xlsObj {
   virtual int32_t getSubItemCount() const { return 0; }
   virtual xlsObj* getSubItem(int32_t) const { return nullptr; }
   virtual void releaseSubItem(int32_t) {}
+  virtual xlsObj* newSubItemRef(int32_t) const { return nullptr; }
+  // The object is drawn as its own shape (a group draws its fill and
+  // outline into a rectangle instead), answers to a class name (a group to
+  // "xlsGroup"), and needs no new layout for a view.
+  virtual bool isPlainShape() const { return true; }
+  virtual bool isKindOfName(const char*) const { return false; }
+  virtual bool isStale(const xlsSheetView*) const { return false; }
   void releaseSubItems() {
     for (int32_t i = getSubItemCount() - 1; i >= 0; --i) releaseSubItem(i);
   }
@@ -706,6 +713,7 @@ class xlsGroupBase : public xlsSheetObj {
   ~xlsGroupBase() override;
   const char* getClassName() const override { return "xlsGroupBase"; }
   bool isGroupObject() const override { return true; }
+  bool isPlainShape() const override { return false; }
 
   int32_t childCount() const { return static_cast<int32_t>(m_children.size()); }
   xlsSheetObj* childAt(int32_t i) const {
@@ -737,6 +745,9 @@ class xlsGroup : public xlsGroupBase {
  public:
   explicit xlsGroup(xlsSheet* sheet);
   const char* getClassName() const override { return "xlsGroup"; }
+  bool isKindOfName(const char* name) const override {
+    return name != nullptr && std::string(name) == "xlsGroup";
+  }
   int32_t getObjectType() const override { return kKindGroup; }
   xlsObj* clone(void* context) const override;
 

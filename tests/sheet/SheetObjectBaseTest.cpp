@@ -72,8 +72,17 @@ TEST(SheetObjectBase, NewObjectsStartWithTheBaseDefaults) {
   EXPECT_EQ(o.getLineChecked(), o.getLine());
   EXPECT_EQ(o.getSubItemCount(), 0);
   o.releaseSubItems();
+  EXPECT_EQ(o.newSubItemRef(0), nullptr);
+  EXPECT_TRUE(o.isPlainShape());
+  EXPECT_FALSE(o.isKindOfName("xlsGroup"));
+  EXPECT_FALSE(o.isStale(nullptr));
+  xlsGroup group(sheet);
+  EXPECT_FALSE(group.isPlainShape());
+  EXPECT_TRUE(group.isKindOfName("xlsGroup"));
+  EXPECT_FALSE(group.isKindOfName("xlsSheetObj"));
   // A chart frame answers the frame's own formats.
   xlsChartFrame frame(sheet);
+  EXPECT_TRUE(frame.isKindOfName("xlsGroup"));
   EXPECT_EQ(frame.getFill(), frame.getFillFormat());
   EXPECT_EQ(frame.getLine(), frame.getLineFormat());
 }
