@@ -323,6 +323,8 @@ void xlsSheetObj::setRotation(int32_t degrees) {
   if (m_pShape != nullptr && m_pShape->m_nRotation != degrees) {
     m_pShape->m_nRotation = degrees;
     imageCached = 0;
+    // The next paint builds the outline again.
+    geometryChanged = 1;
   }
 }
 

@@ -362,3 +362,18 @@ TEST(SheetObjectBase, CopiesKeepTheObjectRecordsOptionsAndTextAlignment) {
   ASSERT_NE(shape, nullptr);
   EXPECT_EQ(shape->recordWords[1], 0);
 }
+
+// Turning the shape to a new angle leaves its outline to be built again on
+// the next paint; the same angle changes nothing.
+TEST(SheetObjectBase, TurningMarksTheOutlineForTheNextPaint) {
+  xlsBook book(nullptr, false, false);
+  xlsSheetObj o(book.addSheet(0));
+  o.setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+  o.setRotation(0);
+  EXPECT_EQ(o.geometryChanged, 0);
+  o.setRotation(30);
+  EXPECT_EQ(o.geometryChanged, 1);
+  o.geometryChanged = 0;
+  o.setRotation(390);
+  EXPECT_EQ(o.geometryChanged, 0);
+}
