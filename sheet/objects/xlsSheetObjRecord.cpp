@@ -215,6 +215,8 @@ void xlsSheetObj::readCommonDrawingProps(const xlsDrawingProps& p) {
   if (!p.description.empty()) {
     description =
         KrString(reinterpret_cast<const KrChar*>(p.description.data()), static_cast<uint32_t>(p.description.size()));
+    // The object record's second text is the description too.
+    text2 = description;
   }
 }
 

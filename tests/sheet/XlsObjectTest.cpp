@@ -225,12 +225,13 @@ TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
 
 // The object's own fill and outline hold the palette slots nearest to the
 // colours its properties give; no fill and no line leave pattern 0 and
-// style 255 (none).
-TEST_F(XlsObjects, ShapesKeepTheirColoursAsPaletteSlotsInTheirOwnFormats) {
+// style 255 (none). The description is kept as the second text.
+TEST_F(XlsObjects, ShapesKeepTheirColoursAsPaletteSlotsAndTheirDescription) {
   XlsDrawingReader r;
   const Bytes drawing = Drawing({
       Container(0xF004, {Fsp(1, 1025, 0xA00), Opt({{0x181, 0x0000F0, {}}, {0x183, 0xF00000, {}},
-                                                   {0x1C0, 0x08000041, {}}, {0x1CB, 25400, {}}}),
+                                                   {0x1C0, 0x08000041, {}}, {0x1CB, 25400, {}},
+                                                   {0x381, 0, {'A', 0, 'l', 0, 't', 0, 0, 0}}}),
                          Anchor(1, 0, 2, 0, 3, 0, 5, 0), ClientData()}),
       Container(0xF004, {Fsp(3, 1026, 0xA00), Opt({{0x1BF, 0x100000, {}}, {0x1FF, 0x80000, {}}}),
                          Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()}),
@@ -254,8 +255,12 @@ TEST_F(XlsObjects, ShapesKeepTheirColoursAsPaletteSlotsInTheirOwnFormats) {
   EXPECT_EQ(a->getLine()->color, 9);  // the window background
   EXPECT_EQ(a->getLine()->weight, 40);
   EXPECT_TRUE(a->isLineVisible());
+  // The description is the record's second text as well.
+  EXPECT_EQ(Ascii(a->description), "Alt");
+  EXPECT_EQ(Ascii(a->getText2()), "Alt");
   const xlsSheetObj* b = objects()->at(1);
   EXPECT_EQ(b->getFillPattern(), 0);
+  EXPECT_TRUE(b->getText2().isEmpty());
   EXPECT_EQ(b->getLine()->style, 255);
   EXPECT_FALSE(b->isLineVisible());
 }
