@@ -434,6 +434,13 @@ class xlsSheetObj : public xlsObj {
   virtual bool isPlainShape() const { return true; }
   virtual bool isKindOfName(const char*) const { return false; }
   virtual bool isStale(const xlsSheetView*) const { return false; }
+  // A new object is being placed by dragging.
+  bool isPlacing() const { return track.placing != 0; }
+  // An empty rectangle, and a rectangle record cleared.
+  static void makeEmptyRect(KrRect* out) {
+    if (out != nullptr) *out = KrRect(0, 0, 0, 0);
+  }
+  static void clearRecord(KrRect* out) { makeEmptyRect(out); }
   void releaseSubItems() {
     for (int32_t i = getSubItemCount() - 1; i >= 0; --i) releaseSubItem(i);
   }

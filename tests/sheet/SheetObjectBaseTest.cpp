@@ -73,6 +73,13 @@ TEST(SheetObjectBase, NewObjectsStartWithTheBaseDefaults) {
   EXPECT_EQ(o.getSubItemCount(), 0);
   o.releaseSubItems();
   EXPECT_EQ(o.newSubItemRef(0), nullptr);
+  EXPECT_FALSE(o.isPlacing());
+  o.track.placing = 1;
+  EXPECT_TRUE(o.isPlacing());
+  o.track.placing = 0;
+  KrRect r(1, 2, 3, 4);
+  xlsSheetObj::clearRecord(&r);
+  EXPECT_EQ(r, KrRect(0, 0, 0, 0));
   EXPECT_TRUE(o.isPlainShape());
   EXPECT_FALSE(o.isKindOfName("xlsGroup"));
   EXPECT_FALSE(o.isStale(nullptr));
