@@ -1,6 +1,7 @@
 #include "sheet/objects/xlsObjectAnchor.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
@@ -109,8 +110,11 @@ void xlsSheetObj::updateGeometry() {
     KrRect r;
     if (GetObjectAnchorRect(m_pSheet, this, &r, 1440)) logical = r;
   }
-  width = logical.right - logical.left;
-  height = logical.bottom - logical.top;
+  auto extent = [](int32_t from, int32_t to) {
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(int64_t{to} - from, INT32_MAX)));
+  };
+  width = extent(logical.left, logical.right);
+  height = extent(logical.top, logical.bottom);
   setRotation(m_pShape != nullptr ? m_pShape->m_nRotation : m_nRotation);
   scaleX = scaleY = 100;
   scaleLock = 0;

@@ -236,6 +236,12 @@ TEST_F(SheetObjectGeometry, TwipsOffsetsAreFoundAgainFromTheRectangle) {
   far.updateGeometry();
   EXPECT_EQ(far.anchor.col2, 16383);
   EXPECT_EQ(far.anchor.dx2, 32767);
+  // A rectangle wider than 32 bits keeps the widest extent.
+  xlsSheetObj wide(sheet_);
+  wide.logical = KrRect(-2000000000, 0, 2000000000, 10);
+  wide.updateGeometry();
+  EXPECT_EQ(wide.width, INT32_MAX);
+  EXPECT_EQ(wide.anchor.col1, 0);
 }
 
 // Texts of an object record, from bytes: counted or not, 8-bit or 16-bit,
