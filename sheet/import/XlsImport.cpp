@@ -1179,6 +1179,7 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
             auto* frame = new xlsChartFrame(sheet);
             xlsObjectRecordReader reader(data.data() + 4, data.size() - 4, false);
             reader.version = version_;
+            reader.codePage = codePage();
             frame->readObjectRecord(reader);
             xlsSheetObjList* list = sheet->getObjects();
             const uint16_t wanted = o.common.id;
