@@ -59,6 +59,16 @@ xlsSheetObj::~xlsSheetObj() {
   // A deleted object no longer waits for its notice.
   std::vector<xlsSheetObj*>& pending = PendingUpdates();
   pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+  releaseViews();
+  delete cachedImage;
+  delete m_pLink;
+  delete m_pShape;
+  setInk(nullptr, false);
+  delete m_pOle;
+  dropTrackingImage();
+}
+
+void xlsSheetObj::releaseViews() {
   // The embedded view goes first (it detaches itself); the other attached
   // records belong to their views and only forget the object.
   delete m_pEmbedded;
@@ -69,12 +79,73 @@ xlsSheetObj::~xlsSheetObj() {
     v->forgetObject();
     v = next;
   }
+  m_pItems = nullptr;
+}
+
+void xlsSheetObj::init() {
+  unregister();
+  std::vector<xlsSheetObj*>& pending = PendingUpdates();
+  pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+  releaseViews();
   delete cachedImage;
-  delete m_pLink;
-  delete m_pShape;
+  cachedImage = nullptr;
+  imageCached = 0;
+  setHyperlink(nullptr);
+  setShape(nullptr);
   setInk(nullptr, false);
-  delete m_pOle;
+  setOleObject(nullptr);
   dropTrackingImage();
+  track = xlsObjTracking();
+  m_pParent = nullptr;
+  m_pBook = m_pSheet != nullptr ? m_pSheet->getBook() : nullptr;
+  m_nShapeType = 0;
+  m_nId = 0;
+  m_nRotation = 0;
+  m_nFlips = 0;
+  m_nLogicalWidth = m_nLogicalHeight = 0;
+  anchor = xlsAnchor();
+  ooxmlOffsets = false;
+  anchorKind = 2;
+  editMode = 0;
+  extWidth = extHeight = 0;
+  logical = KrRect(0, 0, 0, 0);
+  name = description = recordName = text2 = text3 = KrString();
+  text = xlsShapeText();
+  commentFlag = pictureFlag = hasText = isTextBoxShape = skipInWalks = mark = groupedMark = 0;
+  commentRow = commentCol = -1;
+  visible = printsWithSheet = 1;
+  pictureId = 0;
+  equation.reset();
+  freeForm.reset();
+  control = xlsControlState();
+  oleFlag = 0;
+  embedded = xlsEmbeddedObject();
+  std::fill(optionBytes, optionBytes + 3, 0);
+  inkPen = inkHidden = keepAspect = geometryChanged = textEditing = 0;
+  recordId = recordOptions = 0;
+  std::fill(recordStates, recordStates + 8, 0);
+  textAlignCode = 0;
+  width = height = initialWidth = initialHeight = 1440;
+  scaleX = scaleY = 100;
+  scaleLock = 0;
+  textAngle = 0;
+  position = KrPoint(0, 0);
+  const double box[4] = {0, 0, 1000, 1000};
+  std::copy(box, box + 4, coordBox);
+  alpha = 255;
+  fontSizeWord = 36;
+  recordWords[0] = 2;
+  recordWords[1] = 0;
+  spareViewRect = KrRect(0, 0, 1000, 1000);
+}
+
+void xlsGroupBase::init() {
+  xlsSheetObj::init();
+  for (xlsSheetObj* child : m_children) {
+    if (child != this) delete child;
+  }
+  m_children.clear();
+  childBox = KrRect(0, 0, 0, 0);
 }
 
 void xlsSheetObj::attachItem(xlsEmbeddedView* item) {

@@ -210,6 +210,10 @@ class xlsSheetObj : public xlsObj {
 
   explicit xlsSheetObj(xlsSheet* sheet);
   ~xlsSheetObj() override;
+  // Back to what a new object of its sheet holds: no shape, link, picture,
+  // ink or views, no registration, the default size, place and texts (a
+  // group also lets its members go; a group and a chart keep their type).
+  virtual void init();
 
   const char* getClassName() const override { return "xlsSheetObj"; }
   xlsObj* clone(void* context) const override;
@@ -706,6 +710,9 @@ class xlsSheetObj : public xlsObj {
   xlsLineFormat m_line;
   // The views showing the object repaint it.
   void repaintInViews();
+  // Lets go of the views placed over the object: its own view goes, the
+  // others forget it.
+  void releaseViews();
   // The workbook's user palette slot nearest to the colour (0x00RRGGBB);
   // `fallback` without a palette.
   int32_t nearestPaletteSlot(uint32_t rgb, int32_t fallback) const;
@@ -721,6 +728,7 @@ class xlsGroupBase : public xlsSheetObj {
   const char* getClassName() const override { return "xlsGroupBase"; }
   bool isGroupObject() const override { return true; }
   bool isPlainShape() const override { return false; }
+  void init() override;
 
   int32_t childCount() const { return static_cast<int32_t>(m_children.size()); }
   xlsSheetObj* childAt(int32_t i) const {
@@ -752,6 +760,10 @@ class xlsGroup : public xlsGroupBase {
  public:
   explicit xlsGroup(xlsSheet* sheet);
   const char* getClassName() const override { return "xlsGroup"; }
+  void init() override {
+    xlsGroupBase::init();
+    m_nShapeType = kGroup;
+  }
   bool isKindOfName(const char* name) const override {
     return name != nullptr && std::string(name) == "xlsGroup";
   }
@@ -811,6 +823,11 @@ class xlsChartFrame : public xlsGroup {
   const char* getClassName() const override { return "xlsChartFrame"; }
   bool isKindOf(int32_t id) const override { return id == 22 || id == 47 || xlsGroup::isKindOf(id); }
   bool isChart() const override { return true; }
+  void init() override {
+    xlsGroup::init();
+    m_nShapeType = kChart;
+    dirty = 1;
+  }
   // A copy is a chart frame of the same chart (its part, records or cell
   // block and kind); its chart is made again on its first paint.
   xlsObj* clone(void* context) const override;

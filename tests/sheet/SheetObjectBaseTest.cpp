@@ -390,3 +390,73 @@ TEST(SheetObjectBase, TurningMarksTheOutlineForTheNextPaint) {
   o.setRotation(390);
   EXPECT_EQ(o.geometryChanged, 0);
 }
+
+// init puts an object back to a new one's state for its sheet: what it
+// owned goes, its registration is given back, a group lets its members go
+// and keeps its type, as a chart frame does.
+TEST(SheetObjectBase, InitPutsAnObjectBackToANewOnesState) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheetObj o(sheet);
+  o.setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+  o.setShapeType(xlsSheetObj::kEllipse);
+  o.setId(5);
+  o.setRotation(30);
+  o.setFlips(true, true);
+  o.registerIn(sheet);
+  ASSERT_TRUE(o.isRegistered());
+  xlsCreateLinkRecord(&o);
+  o.name = KrString("Oval 5");
+  o.recordName = KrString("rec");
+  o.text2 = KrString("two");
+  o.setPlainText(u"text");
+  o.anchor.col2 = 4;
+  o.ooxmlOffsets = true;
+  o.logical = KrRect(1, 2, 3, 4);
+  o.visible = 0;
+  o.commentFlag = 1;
+  o.pictureId = 3;
+  o.width = 99;
+  o.scaleX = 50;
+  o.alpha = 9;
+  o.coordBox[2] = 5;
+  o.recordWords[0] = 7;
+  o.track.handle = 2;
+  o.init();
+  EXPECT_EQ(o.shape(), nullptr);
+  EXPECT_EQ(o.hyperlink(), nullptr);
+  EXPECT_FALSE(o.isRegistered());
+  EXPECT_EQ(sheet->registryEntry(0), nullptr);
+  EXPECT_EQ(o.getShapeType(), 0);
+  EXPECT_EQ(o.getId(), 0u);
+  EXPECT_EQ(o.getRotation(), 0);
+  EXPECT_FALSE(o.isFlippedH());
+  EXPECT_TRUE(o.name.isEmpty());
+  EXPECT_TRUE(o.recordName.isEmpty());
+  EXPECT_TRUE(o.getText2().isEmpty());
+  EXPECT_TRUE(o.text.isEmpty());
+  EXPECT_EQ(o.anchor.col2, 0);
+  EXPECT_FALSE(o.ooxmlOffsets);
+  EXPECT_EQ(o.logical, KrRect(0, 0, 0, 0));
+  EXPECT_TRUE(o.isVisible());
+  EXPECT_EQ(o.commentFlag, 0);
+  EXPECT_EQ(o.pictureId, 0u);
+  EXPECT_EQ(o.width, 1440);
+  EXPECT_EQ(o.scaleX, 100);
+  EXPECT_EQ(o.alpha, 255);
+  EXPECT_EQ(o.coordBox[2], 1000);
+  EXPECT_EQ(o.recordWords[0], 2);
+  EXPECT_EQ(o.track.handle, 9);
+  EXPECT_EQ(o.getBook(), &book);
+  // A group's members go; a group and a chart keep their type.
+  xlsGroup group(sheet);
+  group.addChild(new xlsSheetObj(sheet));
+  ASSERT_EQ(group.childCount(), 1);
+  group.init();
+  EXPECT_EQ(group.childCount(), 0);
+  EXPECT_EQ(group.getShapeType(), xlsSheetObj::kGroup);
+  xlsChartFrame frame(sheet);
+  frame.init();
+  EXPECT_EQ(frame.getShapeType(), xlsSheetObj::kChart);
+  EXPECT_EQ(frame.getObjectType(), xlsSheetObj::kKindChart);
+}
