@@ -271,7 +271,11 @@ xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32
   if (r.kind() != 1) {
     xlsFillFormat* fill = o->getFill();
     fill->set(r.pattern, slot(r.foreColour, 1), slot(r.fillColour, 0), r.autoFill ? 1 : 0);
-    if (r.autoFill) fill->setAutomatic(1);
+    // The automatic colours are worked out here unless the version's
+    // objects take the drawing layer's way.
+    xlsObjectRecordReader versioned(nullptr, 0, false);
+    versioned.version = r.version;
+    if (r.autoFill && !xlsSheetObj::usesEscherProperties(versioned)) fill->setAutomatic(1);
   }
   const int32_t lineStyle = Biff5LineStyle(r.lineStyle);
   o->getLine()->set(static_cast<int16_t>(lineStyle == 0 ? 255 : lineStyle), slot(r.lineColour, 0),

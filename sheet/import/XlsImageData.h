@@ -37,6 +37,8 @@ struct XlsBiff5Object {
   // and its fore colour.
   uint8_t fillColour = 0, lineColour = 0, pattern = 0, lineStyle = 0, lineWeight = 0;
   uint8_t foreColour = 1;
+  // The workbook's version code (4, or 5 and 12 from the producer's record).
+  int32_t version = 4;
   bool autoFill = false, autoLine = false;
   uint8_t direction = 0;  // lines
 };

@@ -1171,6 +1171,7 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       if (id == kObj) {
         XlsBiff5Object o;
         if (XlsReadBiff5Object(data.data(), data.size(), &o)) {
+          o.version = version_;
           if (o.kind() == 8) {
             picture5 = o;
             picturePending = true;

@@ -1688,3 +1688,30 @@ TEST_F(Biff5Objects, TheObjectsOwnFormatsKeepTheRecordsPaletteSlots) {
     EXPECT_EQ(o->isLineVisible(), c.lineStyle != 255) << what;
   }
 }
+
+// An automatic fill has its automatic colours worked out, except in the
+// versions whose objects take the drawing layer's way (5 and 12), which
+// keep the record's pattern and colours with the automatic flag.
+TEST(Biff5ObjectFormats, AutomaticFillsAreWorkedOutByTheWorkbooksVersion) {
+  xlsBook book(nullptr, false, false);
+  xlsSheet* sheet = book.addSheet(0);
+  static const struct {
+    int32_t version;
+    int32_t pattern, fore, back;
+  } kCases[] = {{4, 1, 1, 0}, {5, 2, 31, 30}, {12, 2, 31, 30}};
+  for (const auto& c : kCases) {
+    XlsBiff5Object r;
+    r.common.kind = 2;
+    r.autoFill = true;
+    r.pattern = 2;
+    r.foreColour = 31;
+    r.fillColour = 30;
+    r.version = c.version;
+    std::unique_ptr<xlsSheetObj> o(XlsMakeBiff5Object(r, sheet, 0));
+    ASSERT_NE(o, nullptr) << c.version;
+    EXPECT_EQ(o->getFillPattern(), c.pattern) << c.version;
+    EXPECT_EQ(o->getFill()->foreColor, c.fore) << c.version;
+    EXPECT_EQ(o->getFill()->backColor, c.back) << c.version;
+    EXPECT_EQ(o->getFill()->automatic, 1) << c.version;
+  }
+}
