@@ -134,7 +134,7 @@ struct xlsDrawingProps {
 class xlsObjectRecordReader {
  public:
   xlsObjectRecordReader(const uint8_t* data, size_t size, bool biff8)
-      : data_(data), size_(data != nullptr ? size : 0), biff8_(biff8), unicode(biff8), version(biff8 ? 11 : 4) {}
+      : unicode(biff8), version(biff8 ? 11 : 4), data_(data), size_(data != nullptr ? size : 0), biff8_(biff8) {}
 
   uint8_t u8();
   uint16_t u16();
