@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "sheet/book/xlsSheet.h"
 
 struct xlsChartStream;
@@ -133,7 +134,7 @@ struct xlsDrawingProps {
 class xlsObjectRecordReader {
  public:
   xlsObjectRecordReader(const uint8_t* data, size_t size, bool biff8)
-      : data_(data), size_(data != nullptr ? size : 0), biff8_(biff8) {}
+      : unicode(biff8), version(biff8 ? 11 : 4), data_(data), size_(data != nullptr ? size : 0), biff8_(biff8) {}
 
   uint8_t u8();
   uint16_t u16();
@@ -142,6 +143,19 @@ class xlsObjectRecordReader {
   size_t position() const { return pos_; }
   size_t remaining() const { return size_ - pos_; }
   bool biff8() const { return biff8_; }
+
+  // Texts read through the cursor: with `unicode` set a character count
+  // is followed by an option byte (bit 0: 16-bit units) and the units;
+  // clear, by that many bytes of `codePage`. A text running past the end
+  // is cut there and marks the cursor failed.
+  bool unicode;
+  // The workbook's version code: 4 and 5 for BIFF5 files, 11, 12 and 13
+  // for BIFF8 files (12 and 13 from the producer's record).
+  int32_t version;
+  int32_t codePage = 1252;
+  KrString chars(uint32_t count);
+  // A text with its own count before it: two bytes in BIFF8, one before.
+  KrString prefixedText();
 
   // The drawing layer's properties of the shape (borrowed), or null.
   const xlsDrawingProps* drawingProps = nullptr;

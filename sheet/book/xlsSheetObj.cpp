@@ -12,6 +12,7 @@
 #include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheetObjFactory.h"
 #include "sheet/book/xlsSheetOperations.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/window/xlsEmbeddedView.h"
@@ -38,6 +39,9 @@ std::u16string xlsShapeText::plainText() const {
 xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
     : m_pSheet(sheet), m_pBook(sheet != nullptr ? sheet->getBook() : nullptr) {
   ooxmlOffsets = false;
+  // The outline is shown from the start: solid black, one device pixel.
+  m_line.setAutomatic(1, KrGetDeviceDpi());
+  m_line.setAutoFlags(1);
 }
 
 namespace {
@@ -55,6 +59,16 @@ xlsSheetObj::~xlsSheetObj() {
   // A deleted object no longer waits for its notice.
   std::vector<xlsSheetObj*>& pending = PendingUpdates();
   pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+  releaseViews();
+  delete cachedImage;
+  delete m_pLink;
+  delete m_pShape;
+  setInk(nullptr, false);
+  delete m_pOle;
+  dropTrackingImage();
+}
+
+void xlsSheetObj::releaseViews() {
   // The embedded view goes first (it detaches itself); the other attached
   // records belong to their views and only forget the object.
   delete m_pEmbedded;
@@ -65,12 +79,73 @@ xlsSheetObj::~xlsSheetObj() {
     v->forgetObject();
     v = next;
   }
+  m_pItems = nullptr;
+}
+
+void xlsSheetObj::init() {
+  unregister();
+  std::vector<xlsSheetObj*>& pending = PendingUpdates();
+  pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+  releaseViews();
   delete cachedImage;
-  delete m_pLink;
-  delete m_pShape;
+  cachedImage = nullptr;
+  imageCached = 0;
+  setHyperlink(nullptr);
+  setShape(nullptr);
   setInk(nullptr, false);
-  delete m_pOle;
+  setOleObject(nullptr);
   dropTrackingImage();
+  track = xlsObjTracking();
+  m_pParent = nullptr;
+  m_pBook = m_pSheet != nullptr ? m_pSheet->getBook() : nullptr;
+  m_nShapeType = 0;
+  m_nId = 0;
+  m_nRotation = 0;
+  m_nFlips = 0;
+  m_nLogicalWidth = m_nLogicalHeight = 0;
+  anchor = xlsAnchor();
+  ooxmlOffsets = false;
+  anchorKind = 2;
+  editMode = 0;
+  extWidth = extHeight = 0;
+  logical = KrRect(0, 0, 0, 0);
+  name = description = recordName = text2 = text3 = KrString();
+  text = xlsShapeText();
+  commentFlag = pictureFlag = hasText = isTextBoxShape = skipInWalks = mark = groupedMark = 0;
+  commentRow = commentCol = -1;
+  visible = printsWithSheet = 1;
+  pictureId = 0;
+  equation.reset();
+  freeForm.reset();
+  control = xlsControlState();
+  oleFlag = 0;
+  embedded = xlsEmbeddedObject();
+  std::fill(optionBytes, optionBytes + 3, 0);
+  inkPen = inkHidden = keepAspect = geometryChanged = textEditing = 0;
+  recordId = recordOptions = 0;
+  std::fill(recordStates, recordStates + 8, 0);
+  textAlignCode = 0;
+  width = height = initialWidth = initialHeight = 1440;
+  scaleX = scaleY = 100;
+  scaleLock = 0;
+  textAngle = 0;
+  position = KrPoint(0, 0);
+  const double box[4] = {0, 0, 1000, 1000};
+  std::copy(box, box + 4, coordBox);
+  alpha = 255;
+  fontSizeWord = 36;
+  recordWords[0] = 2;
+  recordWords[1] = 0;
+  spareViewRect = KrRect(0, 0, 1000, 1000);
+}
+
+void xlsGroupBase::init() {
+  xlsSheetObj::init();
+  for (xlsSheetObj* child : m_children) {
+    if (child != this) delete child;
+  }
+  m_children.clear();
+  childBox = KrRect(0, 0, 0, 0);
 }
 
 void xlsSheetObj::attachItem(xlsEmbeddedView* item) {
@@ -180,6 +255,10 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   oleFlag = o->oleFlag;
   embedded = o->embedded;
   std::copy(o->optionBytes, o->optionBytes + 3, optionBytes);
+  recordId = o->recordId;
+  recordOptions = o->recordOptions;
+  std::copy(o->recordStates, o->recordStates + 8, recordStates);
+  textAlignCode = o->textAlignCode;
   inkPen = o->inkPen;
   inkHidden = o->inkHidden;
   keepAspect = o->keepAspect;
@@ -187,6 +266,13 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   m_nId = o->m_nId;
   m_nRotation = o->m_nRotation;
   m_nFlips = o->m_nFlips;
+  std::copy(o->recordWords, o->recordWords + 2, recordWords);
+  std::copy(o->coordBox, o->coordBox + 4, coordBox);
+  alpha = o->alpha;
+  spareViewRect = o->spareViewRect;
+  // The copy answers the fill and outline its source does.
+  m_fill.copyFrom(&o->m_fill, nullptr);
+  m_line.copyFrom(&o->m_line, nullptr);
   setHyperlink(o->m_pLink != nullptr ? new xlsObjHyperlink(*o->m_pLink) : nullptr);
   KrShape* shape = nullptr;
   if (o->m_pShape != nullptr) shape = o->m_pShape->clone();
@@ -308,7 +394,88 @@ void xlsSheetObj::setRotation(int32_t degrees) {
   if (m_pShape != nullptr && m_pShape->m_nRotation != degrees) {
     m_pShape->m_nRotation = degrees;
     imageCached = 0;
+    // The next paint builds the outline again.
+    geometryChanged = 1;
   }
+}
+
+void xlsSheetObj::repaintInViews() {
+  for (xlsEmbeddedView* v = m_pItems; v != nullptr; v = v->link)
+    if (v->sheetView() != nullptr) v->sheetView()->onObjectChanged(this, true, false);
+}
+
+void xlsSheetObj::setVisible(bool on) {
+  if ((visible != 0) == on) return;
+  repaintInViews();
+  visible = on ? 1 : 0;
+  repaintInViews();
+}
+
+namespace {
+
+// A format's colour reference as 0x00RRGGBB: a palette slot's colour, or a
+// direct colour (kept in the painter's order).
+uint32_t PaletteColour(xlsBook* book, int32_t ref) {
+  const uint32_t word = static_cast<uint32_t>(ref);
+  if ((word & kXlsDirectColourMask) != 0) return ((word & 0xFF) << 16) | (word & 0xFF00) | ((word >> 16) & 0xFF);
+  const xlsPalette* palette = book != nullptr ? book->getPalette() : nullptr;
+  return palette != nullptr ? palette->getColor(ref) : 0;
+}
+
+// The user slot (8 and up) nearest to the colour; the slot itself when the
+// workbook has no palette.
+int32_t NearestSlot(xlsBook* book, uint32_t rgb, int32_t fallback) {
+  const xlsPalette* palette = book != nullptr ? book->getPalette() : nullptr;
+  return palette != nullptr && palette->getCount() > 8 ? palette->findIndex(rgb & 0xFFFFFF, -1, true) : fallback;
+}
+
+}  // namespace
+
+uint32_t xlsSheetObj::getFillForeColor() const { return PaletteColour(m_pBook, getFill()->foreColor); }
+
+uint32_t xlsSheetObj::getFillBackColor() const { return PaletteColour(m_pBook, getFill()->backColor); }
+
+int32_t xlsSheetObj::nearestPaletteSlot(uint32_t rgb, int32_t fallback) const {
+  return NearestSlot(m_pBook, rgb, fallback);
+}
+
+void xlsSheetObj::setFillPattern(int32_t pattern) {
+  getFill()->setPattern(pattern);
+  notifyChanged(0, 0);
+}
+
+void xlsSheetObj::setFillBackColor(uint32_t rgb) {
+  getFill()->setBackColor(NearestSlot(m_pBook, rgb, getFill()->backColor));
+  notifyChanged(0, 0);
+}
+
+void xlsSheetObj::setFillForeColor(uint32_t rgb) {
+  getFill()->setForeColor(NearestSlot(m_pBook, rgb, getFill()->foreColor));
+  notifyChanged(0, 0);
+}
+
+KrString xlsSheetObj::readText(xlsObjectRecordReader& reader, uint32_t length) {
+  const bool unicode = reader.unicode;
+  reader.unicode = false;
+  KrString text = reader.chars(length);
+  reader.unicode = unicode;
+  return text;
+}
+
+KrString xlsSheetObj::readText2(xlsObjectRecordReader& reader) {
+  const uint32_t length = reader.biff8() ? reader.u16() : reader.u8();
+  return reader.failed() ? KrString() : readText(reader, length);
+}
+
+void xlsSheetObj::readRecordName(xlsObjectRecordReader& reader) {
+  KrString name;
+  if (reader.version == 12) {
+    const uint32_t length = reader.u16();
+    if (!reader.failed()) name = reader.chars(length);
+  } else {
+    name = reader.prefixedText();
+  }
+  setRecordName(name);
 }
 
 bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row2) {
@@ -319,11 +486,7 @@ bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row
   if (!(col1 < cols && col2 < cols && row1 < rows && row2 < rows)) return false;
   if (col2 < col1) std::swap(col1, col2);
   if (row2 < row1) std::swap(row1, row2);
-  auto repaint = [this] {
-    for (xlsEmbeddedView* v = m_pItems; v != nullptr; v = v->link)
-      if (v->sheetView() != nullptr) v->sheetView()->onObjectChanged(this, true, false);
-  };
-  repaint();
+  repaintInViews();
   auto cell = [](double v) { return static_cast<int32_t>(v); };
   auto offset = [](double v, int32_t unit) {
     return static_cast<int16_t>((v - static_cast<int32_t>(v)) * unit);
@@ -337,7 +500,7 @@ bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row
   anchor.dx2 = offset(col2, 1024);
   anchor.dy2 = offset(row2, 256);
   ooxmlOffsets = false;
-  repaint();
+  repaintInViews();
   return true;
 }
 
@@ -402,6 +565,18 @@ void xlsGroupBase::copyFrom(const xlsObj* source, void* context) {
     if (child == nullptr || child == other) continue;
     if (auto* copy = static_cast<xlsSheetObj*>(child->clone(context))) addChild(copy);
   }
+}
+
+xlsSheetObj* xlsGroupBase::convertToPlainObject() {
+  xlsSheetObj* plain = xlsCreateSheetObjForShape(getShapeType(), getSheet(), false);
+  if (plain == nullptr) return nullptr;
+  plain->anchor = anchor;
+  plain->ooxmlOffsets = ooxmlOffsets;
+  plain->getFill()->copyFrom(getFill(), nullptr);
+  plain->getLine()->copyFrom(getLine(), nullptr);
+  plain->setBook(getBook());
+  spareViewRect = KrRect(0, 0, 1000, 1000);
+  return plain;
 }
 
 xlsGroup::xlsGroup(xlsSheet* sheet) : xlsGroupBase(sheet) { m_nShapeType = kGroup; }

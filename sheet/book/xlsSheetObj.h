@@ -210,6 +210,10 @@ class xlsSheetObj : public xlsObj {
 
   explicit xlsSheetObj(xlsSheet* sheet);
   ~xlsSheetObj() override;
+  // Back to what a new object of its sheet holds: no shape, link, picture,
+  // ink or views, no registration, the default size, place and texts (a
+  // group also lets its members go; a group and a chart keep their type).
+  virtual void init();
 
   const char* getClassName() const override { return "xlsSheetObj"; }
   xlsObj* clone(void* context) const override;
@@ -395,6 +399,85 @@ class xlsSheetObj : public xlsObj {
   // text out while set).
   uint8_t textEditing = 0;
   void setName(const KrString& text) { name = text; }
+  void setRecordName(const KrString& text) { recordName = text; }
+
+  // ---- The object's own formats, size and answers of the base class.
+  // The fill and outline (palette references): a new object's fill is
+  // automatic at 100 %, its outline solid black one screen pixel wide with
+  // its automatic flags set. A chart frame answers its frame's own.
+  virtual xlsFillFormat* getFill() { return &m_fill; }
+  virtual const xlsFillFormat* getFill() const { return &m_fill; }
+  virtual xlsLineFormat* getLine() { return &m_line; }
+  virtual const xlsLineFormat* getLine() const { return &m_line; }
+  xlsLineFormat* getLineChecked() { return getLine(); }
+  // The fill's pattern, and its fore and back colours through the
+  // workbook's palette (0x00RRGGBB; 0 without a workbook).
+  int32_t getFillPattern() const { return getFill()->pattern; }
+  uint32_t getFillForeColor() const;
+  uint32_t getFillBackColor() const;
+  // Set the fill (a colour becomes the workbook's palette slot nearest to
+  // it) and tell the sheet that the object changed.
+  void setFillPattern(int32_t pattern);
+  void setFillBackColor(uint32_t rgb);
+  void setFillForeColor(uint32_t rgb);
+  // The outline is drawn: its style is not 255 (none).
+  bool isLineVisible() const { return getLine()->style != 255; }
+  // Shows or hides the object; the views showing it repaint it before and
+  // after a change.
+  void setVisible(bool on);
+  bool isVisible() const { return visible != 0; }
+  // Sub-items (a chart's series): a plain object has none; releasing them
+  // goes from the last to the first.
+  virtual int32_t getSubItemCount() const { return 0; }
+  virtual xlsObj* getSubItem(int32_t) const { return nullptr; }
+  virtual void releaseSubItem(int32_t) {}
+  virtual xlsObj* newSubItemRef(int32_t) const { return nullptr; }
+  // The object is drawn as its own shape (a group draws its fill and
+  // outline into a rectangle instead), answers to a class name (a group to
+  // "xlsGroup"), and needs no new layout for a view.
+  virtual bool isPlainShape() const { return true; }
+  virtual bool isKindOfName(const char*) const { return false; }
+  virtual bool isStale(const xlsSheetView*) const { return false; }
+  // A new object is being placed by dragging.
+  bool isPlacing() const { return track.placing != 0; }
+  // An empty rectangle, and a rectangle record cleared.
+  static void makeEmptyRect(KrRect* out) {
+    if (out != nullptr) *out = KrRect(0, 0, 0, 0);
+  }
+  static void clearRecord(KrRect* out) { makeEmptyRect(out); }
+  void releaseSubItems() {
+    for (int32_t i = getSubItemCount() - 1; i >= 0; --i) releaseSubItem(i);
+  }
+  // Brings what the object shows up to date with its sources: nothing for
+  // a plain object (a chart reads its series again).
+  virtual void refresh() {}
+  // The size and place the object was last laid out with (twips), its scale
+  // in percent (a scale lock keeps it), the size it was made with and the
+  // angle of its text; updateGeometry sets them from the rectangle.
+  int32_t width = 1440;
+  int32_t height = 1440;
+  int32_t scaleX = 100;
+  int32_t scaleY = 100;
+  int32_t initialWidth = 1440;
+  int32_t initialHeight = 1440;
+  uint32_t scaleLock = 0;
+  int32_t textAngle = 0;
+  KrPoint position{0, 0};
+  // The box of the object's own drawing space, the opacity it is painted
+  // with, the size word of its text and the record's two words (the
+  // second 2 for a new picture); a spare view rectangle.
+  double coordBox[4] = {0, 0, 1000, 1000};
+  uint8_t alpha = 255;
+  uint32_t fontSizeWord = 36;
+  uint16_t recordWords[2] = {2, 0};
+  KrRect spareViewRect{0, 0, 1000, 1000};
+  // After loading and for groups: an object that keeps twips offsets is
+  // anchored again from its logical rectangle (each edge found among the
+  // shown rows and columns, the rest the offset); an empty logical
+  // rectangle becomes the anchor's rectangle (twips); then the size, place,
+  // scale, text angle and the rotation (the shape's, in 0..359) are taken
+  // from it.
+  void updateGeometry();
 
   // Placing a new object in a sheet view (pixels of the view's painter).
   // `placeNew` spans the object over w x h pixels from (x, y); a size of
@@ -563,9 +646,26 @@ class xlsSheetObj : public xlsObj {
   // object takes identifier, options and anchor from the record. False,
   // with the object as it was, when the record is too short.
   virtual bool readObjectRecord(xlsObjectRecordReader& reader);
-  bool usesEscherProperties(const xlsObjectRecordReader& reader) const {
-    return reader.biff8() && reader.drawingProps != nullptr;
+  // The reader's kind: Unicode texts (BIFF8), and of version 13. Objects
+  // of BIFF8 files and of the versions 5 and 12 take their formats from the
+  // drawing layer's properties when the reader carries them (a BIFF8 file
+  // without the producer's record, version 11, is one of them).
+  static bool isBiff8(const xlsObjectRecordReader& reader) { return reader.unicode; }
+  static bool isBiff8Version13(const xlsObjectRecordReader& reader) {
+    return isBiff8(reader) && reader.version == 13;
   }
+  static bool usesEscherProperties(const xlsObjectRecordReader& reader) {
+    return isBiff8Version13(reader) || reader.version == 5 || reader.version == 12 ||
+           (reader.biff8() && reader.version == 11);
+  }
+  // Texts of the object record: `length` bytes (the Unicode form left out
+  // for the read); a byte text with its count before it (two bytes in
+  // BIFF8, one before); the record name (version 12: a two-byte count and
+  // the characters, else the reader's counted text), which becomes the
+  // object's record name.
+  static KrString readText(xlsObjectRecordReader& reader, uint32_t length);
+  static KrString readText2(xlsObjectRecordReader& reader);
+  void readRecordName(xlsObjectRecordReader& reader);
   // The record's identifier, options and (BIFF5) anchor.
   void applyObjectCommonData(const xlsObjectCommonData& data);
   // Everything the drawing layer's properties give the object, for an
@@ -597,7 +697,7 @@ class xlsSheetObj : public xlsObj {
   KrOleObject* m_pOle = nullptr;       // owned
   KwpInkContent* m_pInk = nullptr;     // owned when m_bOwnsInk
   uint8_t m_bOwnsInk = 0;
-  int32_t m_nShapeType = kRect;
+  int32_t m_nShapeType = 0;  // none until a maker gives one
   int32_t m_nRegistration = -1;  // never copied
   uint32_t m_nId = 0;
   int32_t m_nRotation = 0;
@@ -606,6 +706,16 @@ class xlsSheetObj : public xlsObj {
   int32_t m_nLogicalHeight = 0;  // twips
   xlsEmbeddedView* m_pItems = nullptr;  // borrowed
   xlsEmbeddedView* m_pEmbedded = nullptr;  // owned, also in m_pItems
+  xlsFillFormat m_fill;
+  xlsLineFormat m_line;
+  // The views showing the object repaint it.
+  void repaintInViews();
+  // Lets go of the views placed over the object: its own view goes, the
+  // others forget it.
+  void releaseViews();
+  // The workbook's user palette slot nearest to the colour (0x00RRGGBB);
+  // `fallback` without a palette.
+  int32_t nearestPaletteSlot(uint32_t rgb, int32_t fallback) const;
   // The members of the drawing layer's properties every object takes.
   void readCommonDrawingProps(const xlsDrawingProps& props);
 };
@@ -617,6 +727,8 @@ class xlsGroupBase : public xlsSheetObj {
   ~xlsGroupBase() override;
   const char* getClassName() const override { return "xlsGroupBase"; }
   bool isGroupObject() const override { return true; }
+  bool isPlainShape() const override { return false; }
+  void init() override;
 
   int32_t childCount() const { return static_cast<int32_t>(m_children.size()); }
   xlsSheetObj* childAt(int32_t i) const {
@@ -629,6 +741,12 @@ class xlsGroupBase : public xlsSheetObj {
   // A group has no shape of its own: it takes its place, names, turn and
   // flips, and the box of its members.
   void readDrawingProps(const xlsObjectRecordReader& reader, uint16_t kind) override;
+  // A plain object in the group's place: made as the insert menu makes the
+  // group's shape type code, with the group's anchor, fill, line and
+  // workbook (owned by the caller; null when none is made). The group's
+  // spare view rectangle starts again.
+  xlsSheetObj* convertToPlainObject();
+  int32_t getGroupExtra() const { return 0; }
 
   // The group's own box in its parent's space and the box its children's
   // positions are given in (twips).
@@ -642,6 +760,13 @@ class xlsGroup : public xlsGroupBase {
  public:
   explicit xlsGroup(xlsSheet* sheet);
   const char* getClassName() const override { return "xlsGroup"; }
+  void init() override {
+    xlsGroupBase::init();
+    m_nShapeType = kGroup;
+  }
+  bool isKindOfName(const char* name) const override {
+    return name != nullptr && std::string(name) == "xlsGroup";
+  }
   int32_t getObjectType() const override { return kKindGroup; }
   xlsObj* clone(void* context) const override;
 
@@ -698,6 +823,11 @@ class xlsChartFrame : public xlsGroup {
   const char* getClassName() const override { return "xlsChartFrame"; }
   bool isKindOf(int32_t id) const override { return id == 22 || id == 47 || xlsGroup::isKindOf(id); }
   bool isChart() const override { return true; }
+  void init() override {
+    xlsGroup::init();
+    m_nShapeType = kChart;
+    dirty = 1;
+  }
   // A copy is a chart frame of the same chart (its part, records or cell
   // block and kind); its chart is made again on its first paint.
   xlsObj* clone(void* context) const override;
@@ -727,7 +857,7 @@ class xlsChartFrame : public xlsGroup {
   // The series must be read from their cells before the next paint.
   uint8_t dirty = 1;
   // Asks for the series to be read again (a cell they come from changed).
-  void refresh() { dirty = 1; }
+  void refresh() override { dirty = 1; }
   // The chart as a screen paint last drew it (16 bits, owned, the key
   // colour of object images transparent) and what it was drawn for: its
   // size and resolution in pixels, the chart it showed and the workbook's
@@ -748,6 +878,10 @@ class xlsChartFrame : public xlsGroup {
   xlsFillFormat* getFillFormat() { return &fillFormat_; }
   const xlsLineFormat* peekLineFormat() const { return &lineFormat_; }
   const xlsFillFormat* peekFillFormat() const { return &fillFormat_; }
+  xlsFillFormat* getFill() override { return &fillFormat_; }
+  const xlsFillFormat* getFill() const override { return &fillFormat_; }
+  xlsLineFormat* getLine() override { return &lineFormat_; }
+  const xlsLineFormat* getLine() const override { return &lineFormat_; }
   // The frame's shadow, which a binary workbook's chart object may ask
   // for: its offsets (twips) and colour (0x00BBGGRR). The sheet painter
   // draws it behind the frame.

@@ -149,6 +149,7 @@ xlsSheetObj* xlsCreateSheetObjForShape(int32_t id, xlsSheet* sheet, bool picture
     const int32_t type = xlsMapShapeIdToType(id);
     xlsSheetObj* o = PlainObject(sheet, type > 0 ? type : 1, true);
     o->keepAspect = 1;
+    o->recordWords[1] = 2;
     return o;
   }
   int32_t type = 0;

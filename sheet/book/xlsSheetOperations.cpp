@@ -554,6 +554,7 @@ xlsSheetObj* xlsCreateSheetObject(xlsSheet* sheet, int32_t kind, bool isControl,
   } else if (isControl) {
     if (!xlsControlState::isControlKind(kind)) return nullptr;
     object = new xlsSheetObj(sheet);
+    object->setShapeType(xlsSheetObj::kRect);
     object->control.kind = static_cast<uint8_t>(kind);
   } else if (isPicture) {
     object = xlsCreateSheetObjForKind(xlsSheetObj::kKindPicture, sheet);

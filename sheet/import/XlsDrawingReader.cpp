@@ -893,6 +893,7 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
     // The text object's alignment: bits 1-3 across (1 left, 2 centre,
     // 3 right, 4 justified), bits 4-6 down (1 top, 2 middle, 3 bottom).
     const int32_t across = (source.second >> 1) & 7, down = (source.second >> 4) & 7;
+    o->setTextAlignFromOptions(source.second);
     para.align = static_cast<uint8_t>(across == 2 ? 1 : across == 3 ? 2 : across == 4 ? 3 : 0);
     // The runs in their fonts' weight and slant (a comment's author is bold).
     const auto& marks = runs[static_cast<size_t>(s.textIndex)];

@@ -171,6 +171,7 @@ bool XlsReadBiff5Object(const uint8_t* d, size_t n, XlsBiff5Object* out) {
   }
   if ((kind == 2 || kind == 3) && n >= 42) {
     out->fillColour = d[34];
+    out->foreColour = d[35];
     out->pattern = d[36];
     out->autoFill = (d[37] & 1) != 0;
     out->lineColour = d[38];
@@ -263,6 +264,22 @@ xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32
   } else {
     o->setShapeType(r.kind() == 3 ? xlsSheetObj::kEllipse : xlsSheetObj::kRect);
   }
+  // The object's own formats keep the record's palette references: slots
+  // 8 to 63, the back and line colours otherwise slot 0, the fore colour
+  // slot 1; line styles 5 and 255 are none (255).
+  auto slot = [](uint8_t index, int32_t fallback) { return index >= 8 && index <= 63 ? index : fallback; };
+  if (r.kind() != 1) {
+    xlsFillFormat* fill = o->getFill();
+    fill->set(r.pattern, slot(r.foreColour, 1), slot(r.fillColour, 0), r.autoFill ? 1 : 0);
+    // The automatic colours are worked out here unless the version's
+    // objects take the drawing layer's way.
+    xlsObjectRecordReader versioned(nullptr, 0, false);
+    versioned.version = r.version;
+    if (r.autoFill && !xlsSheetObj::usesEscherProperties(versioned)) fill->setAutomatic(1);
+  }
+  const int32_t lineStyle = Biff5LineStyle(r.lineStyle);
+  o->getLine()->set(static_cast<int16_t>(lineStyle == 0 ? 255 : lineStyle), slot(r.lineColour, 0),
+                    Biff5LineWeight(r.lineWeight), r.autoLine ? 1 : 0);
   // Automatic fill: the window colour; pattern 0: none.
   if (r.kind() == 1) {
   } else if (r.autoFill) {

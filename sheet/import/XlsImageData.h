@@ -33,7 +33,12 @@ struct XlsBiff5Object {
   uint16_t kind() const { return common.kind; }
   // Rectangles and ovals: palette indexes of the fill and the line, the
   // fill pattern (0 none) and the line style (5 none) and weight (0-3).
+  // The fill's back colour (fillColour, which the shape is filled with)
+  // and its fore colour.
   uint8_t fillColour = 0, lineColour = 0, pattern = 0, lineStyle = 0, lineWeight = 0;
+  uint8_t foreColour = 1;
+  // The workbook's version code (4, or 5 and 12 from the producer's record).
+  int32_t version = 4;
   bool autoFill = false, autoLine = false;
   uint8_t direction = 0;  // lines
 };

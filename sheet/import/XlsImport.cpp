@@ -1171,6 +1171,7 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       if (id == kObj) {
         XlsBiff5Object o;
         if (XlsReadBiff5Object(data.data(), data.size(), &o)) {
+          o.version = version_;
           if (o.kind() == 8) {
             picture5 = o;
             picturePending = true;
@@ -1178,6 +1179,8 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
             // A chart over its anchor; its chart substream comes next.
             auto* frame = new xlsChartFrame(sheet);
             xlsObjectRecordReader reader(data.data() + 4, data.size() - 4, false);
+            reader.version = version_;
+            reader.codePage = codePage();
             frame->readObjectRecord(reader);
             xlsSheetObjList* list = sheet->getObjects();
             const uint16_t wanted = o.common.id;

@@ -1,9 +1,12 @@
 #include "sheet/objects/xlsObjectAnchor.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/services/KrUnits.h"
+#include "graphics/shape/KrShape.h"
 #include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 
@@ -62,4 +65,61 @@ bool GetObjectAnchorRect(const xlsSheet* sheet, const xlsSheetObj* object, KrRec
   auto clamp = [](int64_t v) { return static_cast<int32_t>(std::max(-kFar, std::min(v, kFar))); };
   *out = KrRect(clamp(x1), clamp(y1), clamp(std::max(x1, x2)), clamp(std::max(y1, y2)));
   return true;
+}
+
+// ---- laying an object out again from its anchor or its rectangle
+
+namespace {
+
+// The row or column holding the edge (twips from the sheet's start) and the
+// distance into it: hidden ones take no room, so an edge never lands in
+// one; past the last index the edge stays in the last.
+void LocateEdge(const xlsRowColInfoList& list, int64_t edge, int32_t last, int32_t* index, int16_t* offset) {
+  edge = std::max<int64_t>(edge, 0);
+  int32_t lo = 0, hi = last;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    if (list.positionOf(mid) <= edge) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  *index = lo;
+  *offset = static_cast<int16_t>(std::min<int64_t>(edge - list.positionOf(lo), 32767));
+}
+
+}  // namespace
+
+void xlsSheetObj::updateGeometry() {
+  const bool empty = logical.left == 0 && logical.top == 0 && logical.right == 0 && logical.bottom == 0;
+  const xlsRowColInfoList* rows = m_pSheet != nullptr ? m_pSheet->getRowInfoList() : nullptr;
+  const xlsRowColInfoList* cols = m_pSheet != nullptr ? m_pSheet->getColumnInfoList() : nullptr;
+  // An empty rectangle gives no place to anchor to: the anchor stands and
+  // gives the rectangle instead.
+  if (ooxmlOffsets && !empty && rows != nullptr && cols != nullptr) {
+    const bool large = m_pBook != nullptr && m_pBook->isLargeGrid();
+    const int32_t lastRow = large ? 1048575 : 65535, lastCol = large ? 16383 : 255;
+    const KrRect r = logical;
+    LocateEdge(*cols, std::min(r.left, r.right), lastCol, &anchor.col1, &anchor.dx1);
+    LocateEdge(*rows, std::min(r.top, r.bottom), lastRow, &anchor.row1, &anchor.dy1);
+    LocateEdge(*cols, std::max(r.left, r.right), lastCol, &anchor.col2, &anchor.dx2);
+    LocateEdge(*rows, std::max(r.top, r.bottom), lastRow, &anchor.row2, &anchor.dy2);
+  }
+  if (empty) {
+    KrRect r;
+    if (GetObjectAnchorRect(m_pSheet, this, &r, 1440)) logical = r;
+  }
+  auto extent = [](int32_t from, int32_t to) {
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(int64_t{to} - from, INT32_MAX)));
+  };
+  width = extent(logical.left, logical.right);
+  height = extent(logical.top, logical.bottom);
+  setRotation(m_pShape != nullptr ? m_pShape->m_nRotation : m_nRotation);
+  scaleX = scaleY = 100;
+  scaleLock = 0;
+  // The shape model keeps no angle of its own for the text: it turns with
+  // the shape.
+  textAngle = 0;
+  position = KrPoint(logical.left, logical.top);
 }

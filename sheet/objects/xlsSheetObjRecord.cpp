@@ -58,6 +58,45 @@ void xlsObjectRecordReader::skip(size_t n) {
   pos_ += n;
 }
 
+KrString xlsObjectRecordReader::chars(uint32_t count) {
+  if (failed_ || count == 0) return KrString();
+  bool wide = false;
+  if (unicode) wide = (u8() & 1) != 0;
+  const size_t unit = wide ? 2 : 1;
+  size_t n = count;
+  if (failed_ || remaining() / unit < n) {
+    n = failed_ ? 0 : remaining() / unit;
+    failed_ = true;
+  }
+  std::u16string units;
+  units.reserve(n);
+  std::string bytes;
+  bool ascii = true;
+  for (size_t i = 0; i < n; ++i) {
+    if (wide) {
+      units.push_back(static_cast<char16_t>(data_[pos_] | (data_[pos_ + 1] << 8)));
+    } else {
+      const uint8_t b = data_[pos_];
+      ascii = ascii && b < 0x80 && b != 0;
+      bytes.push_back(static_cast<char>(b));
+      units.push_back(b);
+    }
+    pos_ += unit;
+  }
+  if (!wide && !ascii && bytes.find('\0') == std::string::npos) {
+    // Bytes beyond ASCII go through the file's code page (Latin-1 when no
+    // converter takes it).
+    KrString text = KrString::fromCodePage(codePage, bytes.c_str());
+    if (text.length() > 0) return text;
+  }
+  return KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(units.size()));
+}
+
+KrString xlsObjectRecordReader::prefixedText() {
+  const uint32_t count = biff8_ ? u16() : u8();
+  return failed_ ? KrString() : chars(count);
+}
+
 int32_t xlsDrawingProps::gradientStyle() const {
   int32_t k = gradientKind;
   if (k == 1 && fillAngle != 0) {
@@ -136,7 +175,7 @@ void xlsSheetObj::setEmbeddedView(xlsSheetView* view, int32_t x, int32_t y, int3
 bool xlsSheetObj::readObjectRecord(xlsObjectRecordReader& reader) {
   xlsObjectCommonData d;
   if (!xlsReadObjectCommonData(reader, &d)) return false;
-  if (usesEscherProperties(reader)) {
+  if (usesEscherProperties(reader) && reader.drawingProps != nullptr) {
     recordId = d.id;
     recordOptions = d.options;
     std::copy(d.states, d.states + 8, recordStates);
@@ -176,6 +215,8 @@ void xlsSheetObj::readCommonDrawingProps(const xlsDrawingProps& p) {
   if (!p.description.empty()) {
     description =
         KrString(reinterpret_cast<const KrChar*>(p.description.data()), static_cast<uint32_t>(p.description.size()));
+    // The object record's second text is the description too.
+    text2 = description;
   }
 }
 
@@ -256,6 +297,16 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
   else readLinePropsEx(p);
   readShadowProps(p);
   readThreeDProps(p);
+  // The object's own formats take the palette slots nearest to the colours
+  // the properties give (the painter's colours are 0x00BBGGRR).
+  auto rgb = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+  const bool filled = p.filled && !picture;
+  m_fill.set(filled ? 1 : 0, nearestPaletteSlot(rgb(paletteColorToRgb(p.fillColour, true)), 1),
+             nearestPaletteSlot(rgb(paletteColorToRgb(p.fillBackColour, true)), 0), 0);
+  const bool lined = p.lined && (!picture || p.lineSet);
+  const int64_t weight = std::max<int64_t>(0, std::min<int64_t>(p.lineWidth / 635, 32767));
+  m_line.set(lined ? 1 : 255, nearestPaletteSlot(rgb(paletteColorToRgb(p.lineColour, false)), 0),
+             static_cast<int32_t>(weight), 0);
   if (p.hyperlinkGiven && (!p.hyperlinkTarget.empty() || !p.hyperlinkLocation.empty())) {
     auto* link = new xlsObjHyperlink();
     link->kind = p.hyperlinkKind;

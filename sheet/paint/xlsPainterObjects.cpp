@@ -228,14 +228,17 @@ void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& r
       // A member of a turned group turns with it for this paint.
       const int32_t own = shape->m_nRotation;
       shape->m_nRotation = (own + addRotation) % 360;
-      // The outline is built again only when the box changed.
-      if (!shape->isGeometryCurrent(box)) shape->buildGeometry(box, view.zoom, view.resX, view.resY);
+      // The outline is built again when the box changed, or when the
+      // object's geometry changed in its box (a new outline, adjust values).
+      if (o->geometryChanged != 0 || !shape->isGeometryCurrent(box))
+        shape->buildGeometry(box, view.zoom, view.resX, view.resY);
       shape->draw(&view, painter, box, rect.left, rect.top, 0);
       shape->m_nRotation = own;
     }
   }
   if (o->hasText != 0) paintShapeText(painter, o, rect);
   if (o->equation != nullptr) paintEquation(painter, o, rect);
+  if (shape != nullptr && (w > 0 || h > 0)) o->geometryChanged = 0;
 }
 
 void xlsPainter::paintSparklines(KrPainter* painter, const KrRect& visible) {

@@ -2229,3 +2229,25 @@ TEST_F(SheetObjects, SetEmbeddedViewMakesItsRecordOnceThenMovesIt) {
   delete object;
   EXPECT_EQ(destroyed, 2);
 }
+
+// Showing or hiding an object tells the views placed over it, and only
+// when the flag changes.
+TEST_F(SheetObjects, ShowingOrHidingRepaintsTheViewsOnlyOnAChange) {
+  xlsSheet* s = load(WithDrawing(""));
+  ASSERT_NE(s, nullptr);
+  xlsSheetView view(book_->book.get(), nullptr);
+  ASSERT_EQ(view.getSheet(), s);
+  xlsSheetObj object(s);
+  object.setEmbeddedView(&view, 0, 0, 40, 20);
+  view.commitImageState();
+  ASSERT_FALSE(view.hasChangedSincePaint());
+  static const struct {
+    bool show, repaint;
+  } kSteps[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+  for (const auto& st : kSteps) {
+    object.setVisible(st.show);
+    EXPECT_EQ(object.isVisible(), st.show);
+    EXPECT_EQ(view.hasChangedSincePaint(), st.repaint) << st.show;
+    view.commitImageState();
+  }
+}

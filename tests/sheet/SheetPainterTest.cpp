@@ -20,6 +20,7 @@
 #include "font/FontTestFixture.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
+#include "graphics/shape/KrShape.h"
 #include "common/context/KrEngineContext.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/paint/rclist.h"
@@ -2099,6 +2100,30 @@ TEST_F(SheetPainterTest, ObjectsLieOnTheCellsTheirAnchorsName) {
   EXPECT_EQ(inkIn(cell(0, 0)), 0);
   EXPECT_TRUE(Near(pixel(c7.left + 24 + 48, c7.top + 24), 0x0000FF));
   EXPECT_FALSE(Near(pixel(c7.left + 10, c7.top + 24), 0x0000FF));
+}
+
+// An object whose outline changed in its own box (another preset, as the
+// crop to a shape gives) is drawn with the new outline on the next paint,
+// which takes the change in.
+TEST_F(SheetPainterTest, AnOutlineChangedInItsBoxIsBuiltAgain) {
+  using namespace xlsxdraw;
+  const std::string red = Shape(2, "red", "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>");
+  XlsxFixture f = WithDrawing(TwoCell(red, 1, 1, 4, 4));
+  f.sheets[0] = kCols + f.sheets[0];
+  load(f);
+  const xlsRange area(0, 0, 5, 5);
+  paint(area, "outline-before");
+  const Box b2 = cell(1, 1), d4 = cell(3, 3);
+  const int32_t cx = (b2.left + d4.right) / 2, cy = (b2.top + d4.bottom) / 2;
+  EXPECT_TRUE(Near(pixel(b2.left + 3, b2.top + 3), 0xFF0000));
+  xlsSheetObj* o = sheet()->getObjects()->at(0);
+  ASSERT_NE(o->shape(), nullptr);
+  o->shape()->m_nPreset = 3;  // an ellipse in the same box
+  o->geometryChanged = 1;
+  paint(area, "outline-after");
+  EXPECT_FALSE(Near(pixel(b2.left + 3, b2.top + 3), 0xFF0000)) << "the old rectangle's corner";
+  EXPECT_TRUE(Near(pixel(cx, cy), 0xFF0000));
+  EXPECT_EQ(o->geometryChanged, 0);
 }
 
 TEST_F(SheetPainterTest, DrawnLaterLiesOnTopAndHiddenObjectsPaintNothing) {

@@ -223,6 +223,72 @@ TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
   EXPECT_EQ(b->hasText, 0);
 }
 
+// The object's own fill and outline hold the palette slots nearest to the
+// colours its properties give; no fill and no line leave pattern 0 and
+// style 255 (none). The description is kept as the second text.
+TEST_F(XlsObjects, ShapesKeepTheirColoursAsPaletteSlotsAndTheirDescription) {
+  XlsDrawingReader r;
+  const Bytes drawing = Drawing({
+      Container(0xF004, {Fsp(1, 1025, 0xA00), Opt({{0x181, 0x0000F0, {}}, {0x183, 0xF00000, {}},
+                                                   {0x1C0, 0x08000041, {}}, {0x1CB, 25400, {}},
+                                                   {0x381, 0, {'A', 0, 'l', 0, 't', 0, 0, 0}}}),
+                         Anchor(1, 0, 2, 0, 3, 0, 5, 0), ClientData()}),
+      Container(0xF004, {Fsp(3, 1026, 0xA00), Opt({{0x1BF, 0x100000, {}}, {0x1FF, 0x80000, {}}}),
+                         Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()}),
+  });
+  r.addDrawing(drawing.data(), drawing.size());
+  Bytes o1 = Obj(2, 1), o2 = Obj(3, 2);
+  r.addObject(o1.data(), o1.size());
+  r.addObject(o2.data(), o2.size());
+  read(r);
+  ASSERT_EQ(objects()->count(), 2);
+  const xlsPalette* palette = book_.getPalette();
+  ASSERT_EQ(palette->getColor(10), 0xFF0000u);
+  ASSERT_EQ(palette->getColor(12), 0x0000FFu);
+  ASSERT_EQ(palette->getColor(9), 0xFFFFFFu);
+  const xlsSheetObj* a = objects()->at(0);
+  EXPECT_EQ(a->getFillPattern(), 1);
+  EXPECT_EQ(a->getFill()->foreColor, 10);  // near red
+  EXPECT_EQ(a->getFill()->backColor, 12);  // near blue
+  EXPECT_EQ(a->getFillForeColor(), 0xFF0000u);
+  EXPECT_EQ(a->getLine()->style, 1);
+  EXPECT_EQ(a->getLine()->color, 9);  // the window background
+  EXPECT_EQ(a->getLine()->weight, 40);
+  EXPECT_TRUE(a->isLineVisible());
+  // The description is the record's second text as well.
+  EXPECT_EQ(Ascii(a->description), "Alt");
+  EXPECT_EQ(Ascii(a->getText2()), "Alt");
+  const xlsSheetObj* b = objects()->at(1);
+  EXPECT_EQ(b->getFillPattern(), 0);
+  EXPECT_TRUE(b->getText2().isEmpty());
+  EXPECT_EQ(b->getLine()->style, 255);
+  EXPECT_FALSE(b->isLineVisible());
+}
+
+// A text object's options word gives the object its text alignment code.
+TEST_F(XlsObjects, TextObjectsGiveTheirAlignmentCodes) {
+  static const struct {
+    uint16_t options;
+    uint32_t code;
+  } kCases[] = {{0x0004, 258}, {0x0024, 274}, {0x0034, 290}, {0x0026, 275}, {0x0000, 257}, {0x0016, 259}};
+  for (const auto& c : kCases) {
+    xlsBook book(nullptr, false, false);
+    xlsSheet* sheet = book.addSheet(0);
+    XlsDrawingReader r;
+    const Bytes drawing = Drawing({Container(0xF004, {Fsp(202, 1025, 0xA00), Opt({}), Anchor(0, 0, 0, 0, 2, 0, 2, 0),
+                                                      ClientData(), ClientText()})});
+    r.addDrawing(drawing.data(), drawing.size());
+    Bytes o = Obj(6, 1), txo = Txo(2, 16, c.options), text = Chars("Hi"), runs(16, 0);
+    r.addObject(o.data(), o.size());
+    r.addTextObject(txo.data(), txo.size());
+    r.addTextContinue(text.data(), text.size());
+    r.addTextContinue(runs.data(), runs.size());
+    r.finish(sheet, {}, {});
+    ASSERT_EQ(sheet->getObjects()->count(), 1) << c.options;
+    EXPECT_EQ(sheet->getObjects()->at(0)->textAlignCode, c.code) << c.options;
+  }
+}
+
 // A shade fill is drawn as a gradient from the fill colour to the second
 // one, in the style its kind, focus, far edges and angle give.
 TEST_F(XlsObjects, ShadeFillsAreGradients) {
@@ -1586,4 +1652,66 @@ TEST_F(XlsObjects, ObjectRecordCutShortKeepsTheShapeAndTheNextRecord) {
   EXPECT_EQ(b->recordId, 2);
   EXPECT_EQ(b->getObjectType(), xlsSheetObj::kKindOval);
   EXPECT_EQ(b->anchor.col1, 2);
+}
+
+// The object's own fill and outline keep the record's palette references:
+// slots 8 to 63 as written, others the fallback slot (back and line 0, fore
+// 1); line styles 5 and 255 are none (255); an automatic fill is the plain
+// automatic one.
+TEST_F(Biff5Objects, TheObjectsOwnFormatsKeepTheRecordsPaletteSlots) {
+  const struct {
+    uint8_t bytes[8];  // back, fore, pattern, auto, line colour, style, weight, line auto
+    int32_t fore, back, pattern, automatic;
+    int32_t lineColour, lineStyle, lineWeight, lineAuto;
+  } kCases[] = {
+      {{10, 12, 1, 0, 13, 1, 2, 0}, 12, 10, 1, 0, 13, 5, 40, 0},
+      {{70, 64, 3, 0, 7, 5, 3, 0}, 1, 0, 3, 0, 0, 255, 60, 0},
+      {{9, 9, 0, 0, 20, 255, 0, 0}, 9, 9, 0, 0, 20, 255, 0, 0},
+      {{30, 31, 2, 1, 40, 4, 1, 1}, 1, 0, 1, 1, 40, 11, 20, 1},
+  };
+  for (const auto& c : kCases) {
+    Bytes sheet;
+    Rec5(&sheet, 0x005D, Obj5(2, 1, {c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3], c.bytes[4], c.bytes[5],
+                                     c.bytes[6], c.bytes[7]}));
+    xlsSheet* s = read(sheet);
+    ASSERT_EQ(count(s), 1);
+    xlsSheetObj* o = s->peekObjects()->at(0);
+    const int what = c.bytes[0] * 1000 + c.bytes[5];
+    EXPECT_EQ(o->getFill()->foreColor, c.fore) << what;
+    EXPECT_EQ(o->getFill()->backColor, c.back) << what;
+    EXPECT_EQ(o->getFillPattern(), c.pattern) << what;
+    EXPECT_EQ(o->getFill()->automatic, c.automatic) << what;
+    EXPECT_EQ(o->getLine()->color, c.lineColour) << what;
+    EXPECT_EQ(o->getLine()->style, c.lineStyle) << what;
+    EXPECT_EQ(o->getLine()->weight, c.lineWeight) << what;
+    EXPECT_EQ(o->getLine()->automatic, c.lineAuto) << what;
+    EXPECT_EQ(o->isLineVisible(), c.lineStyle != 255) << what;
+  }
+}
+
+// An automatic fill has its automatic colours worked out, except in the
+// versions whose objects take the drawing layer's way (5 and 12), which
+// keep the record's pattern and colours with the automatic flag.
+TEST(Biff5ObjectFormats, AutomaticFillsAreWorkedOutByTheWorkbooksVersion) {
+  xlsBook book(nullptr, false, false);
+  xlsSheet* sheet = book.addSheet(0);
+  static const struct {
+    int32_t version;
+    int32_t pattern, fore, back;
+  } kCases[] = {{4, 1, 1, 0}, {5, 2, 31, 30}, {12, 2, 31, 30}};
+  for (const auto& c : kCases) {
+    XlsBiff5Object r;
+    r.common.kind = 2;
+    r.autoFill = true;
+    r.pattern = 2;
+    r.foreColour = 31;
+    r.fillColour = 30;
+    r.version = c.version;
+    std::unique_ptr<xlsSheetObj> o(XlsMakeBiff5Object(r, sheet, 0));
+    ASSERT_NE(o, nullptr) << c.version;
+    EXPECT_EQ(o->getFillPattern(), c.pattern) << c.version;
+    EXPECT_EQ(o->getFill()->foreColor, c.fore) << c.version;
+    EXPECT_EQ(o->getFill()->backColor, c.back) << c.version;
+    EXPECT_EQ(o->getFill()->automatic, 1) << c.version;
+  }
 }
