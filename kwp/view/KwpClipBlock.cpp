@@ -404,12 +404,16 @@ bool holdsAnchors(const KwpFrame* f, int32_t depth) {
 
 bool KwpClipBlock::captureFrame(KwpDoc* doc, KwpChar* c) {
   KwpFrame* source = doc->findFrameById(c->code);
-  // An embedded object's copy keeps only its record's names, not the
-  // package its data is read from: it is not carried.
-  if (source == nullptr || source->m_nType == kKwpFrameEmbedded || holdsAnchors(source, 0)) return false;
+  if (source == nullptr || holdsAnchors(source, 0)) return false;
   if (frames == nullptr && (frames = tryNew<KwpFrameList>()) == nullptr) return false;
   KwpFrame* copy = KwpLayout::cloneFrame(doc, source, nullptr);
   if (copy == nullptr) return false;
+  // An embedded object whose record cannot be copied would come back as
+  // its preview alone: it is not carried.
+  if (source->m_nType == kKwpFrameEmbedded && source->content() != nullptr && copy->content() == nullptr) {
+    delete copy;
+    return false;
+  }
   copy->setPage(nullptr, 7);
   copy->setId(doc->issueFrameId(), 4);
   copy->m_pAnchorLine = nullptr;

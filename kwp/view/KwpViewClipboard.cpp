@@ -65,6 +65,52 @@ bool undoOff() {
   return env != nullptr && env->m_bUndoOff != 0;
 }
 
+// The object anchors of the ordered range from (a, ao) to (c, co).
+int32_t rangeObjects(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
+  constexpr int32_t kMaxLines = 1 << 20;
+  int32_t walked = 0, count = 0;
+  for (KwpLine* l = a; l != nullptr && walked < kMaxLines; l = l->nextInFlow(), ++walked) {
+    const int32_t from = l == a ? std::max(ao, 0) : 0;
+    const int32_t to = l == c ? std::min(co, l->getCount()) : l->getCount();
+    for (int32_t i = from; i < to; ++i) {
+      const KwpChar* ch = l->getAt(i);
+      if (ch != nullptr && ch->getKind() == kKwpCharObject) ++count;
+    }
+    if (l == c) break;
+  }
+  return count;
+}
+
+// The object anchors a block's lines carry.
+int32_t blockObjects(const KwpClipBlock* block) {
+  int32_t count = 0;
+  const KwpLinkedText* lines = block != nullptr ? block->lines : nullptr;
+  for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr; l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharObject) ++count;
+    }
+  }
+  return count;
+}
+
+// Whether a block made of the caret's range would carry every object
+// anchored in it: a block leaves out what it cannot copy, so removing the
+// range after such a copy would lose those objects.
+bool blockCarriesRangeObjects(KwpDoc* doc, KwpCaret* caret) {
+  KwpLine* a = caret->anchorLine;
+  int32_t ao = caret->anchorOffset, ai = -1;
+  KwpLine* c = caret->caretLine;
+  int32_t co = caret->caretOffset, ci = -1;
+  if (a == nullptr || c == nullptr) return true;
+  KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
+  const int32_t objects = rangeObjects(a, ao, c, co);
+  if (objects == 0) return true;
+  KwpClipBlock* trial = KwpClipBlock::fromSelection(doc);
+  const int32_t carried = blockObjects(trial);
+  delete trial;
+  return carried >= objects;
+}
+
 }  // namespace
 
 int32_t KwpView::copySelection() {
@@ -84,6 +130,8 @@ int32_t KwpView::copySelection() {
 int32_t KwpView::cutSelection() {
   if (m_pDoc == nullptr || caret == nullptr || caret->mode != kKwpCaretText) return 0;
   if (!caret->canDeleteSelection()) return 0;
+  // Text holding an object the clipboard cannot carry stays where it is.
+  if (!m_pDoc->m_tableSel.hasBlock() && !blockCarriesRangeObjects(m_pDoc, caret)) return 0;
   if (copySelection() == 0) return 0;
   return caret->deleteSelection(!undoOff()) != 0 ? 1 : 0;
 }
@@ -294,37 +342,6 @@ void KwpView::placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t 
   }
 }
 
-namespace {
-
-// The object anchors of the ordered range from (a, ao) to (c, co).
-int32_t rangeObjects(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
-  constexpr int32_t kMaxLines = 1 << 20;
-  int32_t walked = 0, count = 0;
-  for (KwpLine* l = a; l != nullptr && walked < kMaxLines; l = l->nextInFlow(), ++walked) {
-    const int32_t from = l == a ? std::max(ao, 0) : 0;
-    const int32_t to = l == c ? std::min(co, l->getCount()) : l->getCount();
-    for (int32_t i = from; i < to; ++i) {
-      const KwpChar* ch = l->getAt(i);
-      if (ch != nullptr && ch->getKind() == kKwpCharObject) ++count;
-    }
-    if (l == c) break;
-  }
-  return count;
-}
-
-// The object anchors a block's lines carry.
-int32_t blockObjects(const KwpClipBlock* block) {
-  int32_t count = 0;
-  const KwpLinkedText* lines = block != nullptr ? block->lines : nullptr;
-  for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr; l = lines->nextInList(l)) {
-    for (int32_t i = 0; i < l->getCount(); ++i) {
-      if (l->getAt(i)->getKind() == kKwpCharObject) ++count;
-    }
-  }
-  return count;
-}
-
-}  // namespace
 
 void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   if (m_pDoc == nullptr || caret == nullptr || dropCaretPending == 0) return;
@@ -371,17 +388,9 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   // A block carries pictures, shapes and boxes, not every object (charts,
   // controls, embedded objects): moved, the text would leave those behind,
   // deleted with the range. Such a move is refused.
-  if (!copy) {
-    const int32_t objects = rangeObjects(a, ao, c, co);
-    if (objects > 0) {
-      KwpClipBlock* trial = KwpClipBlock::fromSelection(m_pDoc);
-      const int32_t carried = blockObjects(trial);
-      delete trial;
-      if (carried < objects) {
-        clear();
-        return;
-      }
-    }
+  if (!copy && !blockCarriesRangeObjects(m_pDoc, caret)) {
+    clear();
+    return;
   }
   // A block carries no notes: a copy of text that refers to one only
   // moves the caret to the drop.
@@ -442,12 +451,14 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
   if (band(dropLine->ownerFrame()) != band(line->ownerFrame())) return 0;
   // The object leaves its place and a copy of it arrives at the drop in one
   // step, so undo puts the frame itself back where it was.
-  // An embedded object's copy keeps only its record's names, not the
-  // package its data is read from: moving it by a copy would lose that, so
-  // it stays where it is.
-  if (f->m_nType == kKwpFrameEmbedded) return 0;
   KwpFrame* moved = KwpLayout::cloneFrame(m_pDoc, f, nullptr);
   if (moved == nullptr) return 0;
+  // An embedded object whose record cannot be copied would arrive as its
+  // preview alone: it stays where it is.
+  if (f->m_nType == kKwpFrameEmbedded && f->content() != nullptr && moved->content() == nullptr) {
+    delete moved;
+    return 0;
+  }
   moved->setPage(nullptr, 7);
   const bool undo = !undoOff();
   KwpUndoGroup grouped(undo ? &m_pDoc->m_undo : nullptr);

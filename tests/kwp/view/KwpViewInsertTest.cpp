@@ -3,12 +3,15 @@
 // and the relayout that follows.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/OleObjectRecord.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpCharArray.h"
 #include "kwp/model/caret/KwpViewEnv.h"
@@ -17,6 +20,15 @@
 #include "kwp/model/styles/KwpStyle.h"
 
 namespace {
+
+// An embedded-object record whose data lives outside it (as a reader's
+// record over its document's package): its copy keeps that source.
+class SourcedRecord : public OleObjectRecord {
+ public:
+  explicit SourcedRecord(std::shared_ptr<int> from) : OleObjectRecord(2, 1, nullptr, 0, 0), source(std::move(from)) {}
+  OleObject* copyWithSource() const override { return new SourcedRecord(source); }
+  std::shared_ptr<int> source;
+};
 
 class KwpViewInsertTest : public KwpLayoutTest {
  protected:
@@ -772,37 +784,120 @@ TEST_F(KwpViewInsertTest, ATextDragHoldingAPictureDoesNotLoseIt) {
   }
 }
 
-// An object a block cannot carry (an embedded object keeps its data in
-// its document's package) would be deleted with a moved range: the move is
-// refused and nothing changes; a copy still copies the text, without it.
+// An embedded object dragged with text goes along when its record can be
+// copied: a record without one, or one that copies itself with the source
+// of its data (a reader's record over its document's package), arrives
+// at the drop. A record that cannot be copied would arrive as a preview
+// alone: the move is refused and nothing changes; a copy still copies the
+// text, without it.
 TEST_F(KwpViewInsertTest, ATextDragHoldingAnEmbeddedObjectDoesNotLoseIt) {
-  for (const bool copy : {false, true}) {
-    SCOPED_TRACE(copy ? "a copy" : "a move");
+  enum Record { kNone, kSourced, kBare };
+  struct Case {
+    const char* what;
+    Record record;
+    bool carried;
+  } cases[] = {{"no record", kNone, true}, {"a record with its source", kSourced, true}, {"a bare record", kBare, false}};
+  for (const Case& k : cases) {
+    for (const bool copy : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (copy ? ", a copy" : ", a move"));
+      clearFrame(body());
+      KwpLine* lines[2] = {paragraph("abcd"), paragraph("xyz")};
+      KwpFrame* f = doc()->createFrame(kKwpFrameEmbedded);
+      ASSERT_NE(f, nullptr);
+      f->m_rect = KrRect(0, 0, 300, 300);
+      auto source = std::make_shared<int>(7);
+      if (k.record == kSourced) f->setContent(static_cast<KwpObject*>(new SourcedRecord(source)));
+      if (k.record == kBare) f->setContent(static_cast<KwpObject*>(new OleObjectRecord(2, 1, nullptr, 0, 0)));
+      ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
+      f->setPage(page(), 0);
+      const int32_t id = f->m_nId;
+      layoutAll(body());
+      caret().setLine(lines[0], 4, kKwpCaretText, true, false);
+      caret().setSelection(lines[0], 1, -1);
+      caret().setMode(kKwpCaretText);
+      view()->dropCaretPending = 1;
+      view()->dropCaretLine = lines[1];
+      view()->dropCaretOffset = 1;
+      view()->dropText(nullptr, 0, copy);
+      layoutAll(body());
+      const std::vector<std::string> t = texts();
+      ASSERT_EQ(t.size(), 2u);
+      EXPECT_EQ(view()->dropCaretLine, nullptr);
+      if (!k.carried) {
+        EXPECT_NE(doc()->findFrameById(id), nullptr) << "the object stays";
+        EXPECT_EQ(t[0].size(), 6u) << "a, b, the object, c, d and the paragraph end stay in place";
+        EXPECT_EQ(t[1], copy ? "xbcyz~" : "xyz~");
+      } else {
+        EXPECT_EQ(t[0].size(), copy ? 6u : 3u);
+        ASSERT_EQ(t[1].size(), 7u) << "x, b, the object, c, y, z and the paragraph end";
+        const KwpChar* anchor = body()->linkedText()->last()->getAt(2);
+        ASSERT_EQ(anchor->getKind(), kKwpCharObject);
+        KwpFrame* arrived = doc()->findFrameById(anchor->code);
+        ASSERT_NE(arrived, nullptr) << "the object arrives with the text";
+        EXPECT_EQ(arrived->m_nType, kKwpFrameEmbedded);
+        EXPECT_EQ(doc()->findFrameById(id) != nullptr, copy);
+        if (k.record == kSourced) {
+          auto* record = static_cast<SourcedRecord*>(static_cast<KwpObject*>(arrived->content()));
+          ASSERT_NE(record, nullptr) << "the record comes along";
+          EXPECT_EQ(record->source, source) << "and still reaches the object's data";
+        }
+      }
+      caret().setMode(kKwpCaretNone);
+    }
+  }
+}
+
+// A cut deletes what it copies: text holding an object the clipboard
+// cannot carry is not cut (the text, the object and the clipboard stay);
+// with an object it carries, the paste brings the object back with its
+// record.
+TEST_F(KwpViewInsertTest, ACutNeverDeletesAnObjectTheClipboardCannotCarry) {
+  for (const bool bare : {true, false}) {
+    SCOPED_TRACE(bare ? "a bare record" : "a record with its source");
     clearFrame(body());
-    KwpLine* lines[2] = {paragraph("abcd"), paragraph("xyz")};
+    KwpClipBlock::setCurrent(nullptr);
+    KwpLine* line = paragraph("abcd");
+    paragraph("xyz");
     KwpFrame* f = doc()->createFrame(kKwpFrameEmbedded);
     ASSERT_NE(f, nullptr);
     f->m_rect = KrRect(0, 0, 300, 300);
-    ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
+    auto source = std::make_shared<int>(3);
+    if (bare) {
+      f->setContent(static_cast<KwpObject*>(new OleObjectRecord(2, 1, nullptr, 0, 0)));
+    } else {
+      f->setContent(static_cast<KwpObject*>(new SourcedRecord(source)));
+    }
+    ASSERT_EQ(view()->anchorFrameAt(line, 2, f, 0, kKwpOrderAppend), 1);
     f->setPage(page(), 0);
     const int32_t id = f->m_nId;
     layoutAll(body());
-    caret().setLine(lines[0], 4, kKwpCaretText, true, false);
-    caret().setSelection(lines[0], 1, -1);
+    caret().setLine(line, 4, kKwpCaretText, true, false);
+    caret().setSelection(line, 1, -1);
     caret().setMode(kKwpCaretText);
-    view()->dropCaretPending = 1;
-    view()->dropCaretLine = lines[1];
-    view()->dropCaretOffset = 1;
-    view()->dropText(nullptr, 0, copy);
+    EXPECT_EQ(view()->cutSelection(), bare ? 0 : 1);
     layoutAll(body());
-    EXPECT_NE(doc()->findFrameById(id), nullptr) << "the object stays";
-    const std::vector<std::string> t = texts();
-    ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0].size(), 6u) << "a, b, the object, c, d and the paragraph end stay in place";
-    EXPECT_EQ(t[1], copy ? "xbcyz~" : "xyz~");
-    EXPECT_EQ(view()->dropCaretLine, nullptr);
+    if (bare) {
+      EXPECT_EQ(texts()[0].size(), 6u) << "the text stays";
+      EXPECT_NE(doc()->findFrameById(id), nullptr) << "the object stays";
+      EXPECT_EQ(KwpClipBlock::current(), nullptr) << "the clipboard keeps what it held";
+      caret().setMode(kKwpCaretNone);
+      continue;
+    }
+    EXPECT_EQ(texts()[0], "ad~");
+    KwpLine* target = body()->linkedText()->last();
+    caret().setLine(target, 1, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+    layoutAll(body());
+    const KwpChar* anchor = body()->linkedText()->last()->getAt(2);
+    ASSERT_EQ(anchor->getKind(), kKwpCharObject);
+    KwpFrame* pasted = doc()->findFrameById(anchor->code);
+    ASSERT_NE(pasted, nullptr);
+    auto* record = static_cast<SourcedRecord*>(static_cast<KwpObject*>(pasted->content()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->source, source);
     caret().setMode(kKwpCaretNone);
   }
+  KwpClipBlock::setCurrent(nullptr);
 }
 
 // Cut text holding a picture and paste it: the picture comes back with
