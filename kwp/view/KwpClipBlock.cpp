@@ -17,6 +17,8 @@
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpFieldBase.h"
+#include "kwp/model/text/KwpFieldList.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/model/styles/KwpStyle.h"
@@ -40,6 +42,9 @@ T* tryNew(Args&&... args) {
 KwpClipBlock* g_clipboard = nullptr;
 
 constexpr int32_t kMaxLines = 1 << 20;
+
+// A field's start or end mark, whose code is the id of its field record.
+bool namesFieldRecord(const KwpChar* c) { return c->getKind() == kKwpCharField && (c->getFlags() & 0x03) != 0; }
 
 // Cells a block carries: text, field runs and hyperlink marks, object
 // anchors of its lines (their frames are copied into the block), the note
@@ -126,6 +131,10 @@ bool KwpClipBlock::keepRecords(KwpDoc* doc, const KwpLine* l) {
       keepStyle(doc, charRecords[h].charStyleId);
     }
   }
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = l->getAt(i);
+    if (namesFieldRecord(c)) keepItem(doc, c->code);
+  }
   keepStyle(doc, l->m_nParaStyleId);
   keepNumbering(doc, l->m_nNumberingId);
   const int32_t p = l->m_nParaIndex;
@@ -189,9 +198,26 @@ void KwpClipBlock::keepNumbering(KwpDoc* doc, int32_t id) {
   numberings.emplace_back(id, std::move(copy));
 }
 
-// Source index -> target index of the fonts, styles and lists met so far.
+void KwpClipBlock::keepItem(KwpDoc* doc, int32_t id) {
+  if (id <= 0) return;
+  for (const auto& item : items) {
+    if (item.first == id) return;
+  }
+  const KwpFieldBase* source = doc->m_fields.findById(id);
+  if (source == nullptr) return;
+  std::unique_ptr<KwpFieldBase> copy;
+  try {
+    copy.reset(KwpFieldList::clone(source));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (copy != nullptr) items.emplace_back(id, std::move(copy));
+}
+
+// Source index -> target index of the fonts, styles, lists and field
+// records met so far.
 struct KwpClipBlock::TargetIds {
-  std::vector<std::pair<int32_t, int32_t>> fonts, styles, lists;
+  std::vector<std::pair<int32_t, int32_t>> fonts, styles, lists, items;
   static bool find(const std::vector<std::pair<int32_t, int32_t>>& map, int32_t from, int32_t* to) {
     for (const auto& p : map) {
       if (p.first == from) {
@@ -267,6 +293,35 @@ int32_t KwpClipBlock::targetNumbering(KwpDoc* target, int32_t id, TargetIds* ids
   return to;
 }
 
+int32_t KwpClipBlock::targetItem(KwpDoc* target, int32_t id, TargetIds* ids) const {
+  if (id <= 0) return 0;
+  int32_t to = 0;
+  if (TargetIds::find(ids->items, id, &to)) return to;
+  // A record the block did not keep is none in the target: its id there
+  // would name another record.
+  to = 0;
+  for (const auto& item : items) {
+    if (item.first != id) continue;
+    KwpFieldBase* copy = nullptr;
+    try {
+      copy = KwpFieldList::clone(item.second.get());
+    } catch (const std::bad_alloc&) {
+      copy = nullptr;
+    }
+    if (copy == nullptr) break;
+    bool stored = false;
+    const int32_t added = target->m_fields.add(copy, &stored);
+    if (!stored || added <= 0 || added > 0xFFFF) {
+      if (!stored) delete copy;
+      break;
+    }
+    to = added;
+    break;
+  }
+  ids->items.emplace_back(id, to);
+  return to;
+}
+
 bool KwpClipBlock::captureNote(KwpDoc* doc, int32_t noteKind, int32_t number, int32_t blockNumber) {
   KwpLine* first = KwpNotes::findNoteLine(doc, noteKind, number);
   if (first == nullptr || first->m_nGroupRef != number) return true;  // a reference without text
@@ -306,6 +361,7 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
   fontRecordUsed.clear();
   styles.clear();
   numberings.clear();
+  items.clear();
   delete frames;
   frames = nullptr;
   itemCount = 0;
@@ -563,6 +619,8 @@ KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source
           lastCharHandle = target->m_charProps.findOrAdd(record);
         }
         c->propIndex = lastCharHandle;
+        // A field mark names the target's copy of its record.
+        if (namesFieldRecord(c)) c->code = static_cast<uint16_t>(targetItem(target, c->code, &ids));
       }
       if (copy->m_nParaIndex != lastPara) {
         lastPara = copy->m_nParaIndex;

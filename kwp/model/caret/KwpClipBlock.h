@@ -14,7 +14,10 @@
 // new place). Object anchors come with copies of their frames, which a
 // paste into the same document places anew; pasted into another document
 // the text comes without them, so a block never names a frame, picture or
-// record of another document. Memo marks are left out.
+// record of another document. The field records (links) that field marks
+// name come as copies too: pasted into another document each is added
+// there once under an identifier of that document, which the marks take.
+// Memo marks are left out.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,7 @@
 
 struct KwpChar;
 class KwpDoc;
+class KwpFieldBase;
 class KwpFrame;
 class KwpFrameList;
 class KwpLinkedText;
@@ -121,6 +125,8 @@ class KwpClipBlock : public KwpObject {
   std::vector<uint8_t> fontRecordUsed;
   std::vector<std::unique_ptr<KwpStyle>> styles;
   std::vector<std::pair<int32_t, std::unique_ptr<KwpNumbering>>> numberings;
+  // Copies of the field records the field marks name, by source id.
+  std::vector<std::pair<int32_t, std::unique_ptr<KwpFieldBase>>> items;
 
  private:
   // The target's indexes of what the block names, found or added there.
@@ -128,10 +134,12 @@ class KwpClipBlock : public KwpObject {
   void keepFont(KwpDoc* doc, uint16_t index);
   void keepStyle(KwpDoc* doc, int32_t id);
   void keepNumbering(KwpDoc* doc, int32_t id);
+  void keepItem(KwpDoc* doc, int32_t id);
   const KwpStyle* styleById(int32_t id) const;
   uint16_t targetFont(KwpDoc* target, uint16_t index, TargetIds* ids) const;
   int32_t targetStyle(KwpDoc* target, int32_t id, TargetIds* ids, int32_t depth) const;
   int32_t targetNumbering(KwpDoc* target, int32_t id, TargetIds* ids) const;
+  int32_t targetItem(KwpDoc* target, int32_t id, TargetIds* ids) const;
 
   // The text characters of the lines into text (see toPlainText); without
   // paragraphEnds a paragraph end adds nothing.

@@ -18,6 +18,8 @@
 #include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpStyle.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/text/KwpFieldList.h"
 
 namespace {
 
@@ -1120,6 +1122,83 @@ TEST_F(KwpViewInsertTest, TextPastedIntoAnotherDocumentNamesItsFontsStylesAndLis
   ASSERT_NE(n, nullptr);
   EXPECT_TRUE(n->equals(letters));
 
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
+}
+
+// A link in text pasted into another document names a record of that
+// document holding the link's target, added there under an id of its own;
+// the target's record of the same id stays its own. Before, the marks kept
+// the source's id and the pasted link led to whatever the target held
+// under it.
+TEST_F(KwpViewInsertTest, ALinkPastedIntoAnotherDocumentKeepsItsTarget) {
+  auto link = [](KwpDoc* d, const char* target) {
+    KwpField* f = new KwpField();
+    f->target = KrString(target);
+    bool stored = false;
+    const int32_t id = d->m_fields.add(f, &stored);
+    if (!stored) delete f;
+    return id;
+  };
+  auto targetOf = [](KwpDoc* d, int32_t id) {
+    const KwpFieldBase* base = d->m_fields.findById(id);
+    const KwpField* f = base != nullptr && base->fieldKind == KwpField::kKind ? static_cast<const KwpField*>(base) : nullptr;
+    return f != nullptr ? std::string(f->target.latin1() != nullptr ? f->target.latin1() : "") : std::string("(none)");
+  };
+  clearFrame(body());
+  link(doc(), "https://first.example");
+  const int32_t id = link(doc(), "https://link.example");
+  ASSERT_EQ(id, 2);
+  // "a", the link's start mark, its text "bc", its end mark, "d".
+  KwpLine* line = paragraph(body(), u"aSbcEd");
+  const uint16_t props = line->getAt(0)->propIndex;
+  line->getAt(1)->set(static_cast<uint16_t>(id), props, kKwpCharField, 1);
+  line->getAt(2)->set('b', props, kKwpCharField, 4);
+  line->getAt(3)->set('c', props, kKwpCharField, 4);
+  line->getAt(4)->set(static_cast<uint16_t>(id), props, kKwpCharField, 2);
+  layoutAll(body());
+  doc()->m_nSerial = 1;
+  caret().setLine(line, 6, kKwpCaretText, true, false);
+  caret().setSelection(line, 0, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->copySelection(), 1);
+  caret().setMode(kKwpCaretNone);
+
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = 2;
+  ASSERT_EQ(link(other, "https://other.example"), 1);
+  ASSERT_EQ(link(other, "https://second.example"), 2);
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* into = paragraph(frame, u"xy");
+  std::vector<int32_t> pastedIds;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    other->m_caret.setLine(into, 0, kKwpCaretInsert, true, false);
+    ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+    const KwpLine* pasted = frame->linkedText()->first();
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_GE(pasted->getCount(), 6);
+    const KwpChar* start = pasted->getAt(1);
+    const KwpChar* end = pasted->getAt(4);
+    ASSERT_EQ(start->getKind(), kKwpCharField);
+    ASSERT_EQ(end->getKind(), kKwpCharField);
+    EXPECT_EQ(start->code, end->code) << "both marks name one record";
+    EXPECT_EQ(targetOf(other, start->code), "https://link.example");
+    EXPECT_EQ(pasted->getAt(2)->code, 'b') << "the link's text is text";
+    pastedIds.push_back(start->code);
+  }
+  EXPECT_NE(pastedIds[0], pastedIds[1]) << "each paste has a record of its own";
+  EXPECT_EQ(targetOf(other, 1), "https://other.example") << "the target's own links stay";
+  EXPECT_EQ(targetOf(other, 2), "https://second.example");
   other->m_caret.setMode(kKwpCaretNone);
   KwpClipBlock::setCurrent(nullptr);
   KwpLayoutDocState::forget(other);
