@@ -21,6 +21,7 @@
 #include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/caret/KwpView.h"
@@ -71,6 +72,36 @@ bool erasable(const KwpView* view, const KwpFrame* f) {
 // strokes: its pointer events go to the pen gesture.
 bool penPath(const KwpView* view, const KwpDoc* doc) {
   return view->pointerMode == 13 && doc != nullptr && (doc->m_nFreeDrawKind == 1 || doc->m_nFreeDrawKind == 2);
+}
+
+// The cell of the table being selected under a screen point; with clamp
+// the point is first brought into the screen rectangle of the table part
+// holding the moving corner, so a drag past the table's edge keeps
+// extending to its outer cells.
+KwpCell* selectionCellAt(KwpView* view, KwpTableSelection& sel, KrPoint point, bool clamp) {
+  KwpCell* focus = sel.focusCell();
+  const KwpFrame* table = focus != nullptr ? focus->getTableFrame() : nullptr;
+  KwpPage* page = table != nullptr ? table->storedPage() : nullptr;
+  if (clamp && page != nullptr) {
+    KrRect r = table->m_rect;
+    view->docToScreenRect(page, &r);
+    point.x = std::clamp(point.x, r.left, std::max(r.left, r.right - 1));
+    point.y = std::clamp(point.y, r.top, std::max(r.top, r.bottom - 1));
+  } else {
+    page = view->findPageAtPoint(point.x, point.y, true, nullptr, true);
+  }
+  if (page == nullptr) return nullptr;
+  view->screenToDocPoint(page, &point);
+  KwpFrame* f = sel.cellFrameHit(page, point.x, point.y, nullptr);
+  return f != nullptr ? f->m_pCell : nullptr;
+}
+
+// A corner drag of the selected cells is over: the layer leaves its
+// extending state and the drag record its corner gesture.
+void endCornerDrag(KwpTableSelection& sel) {
+  if (sel.drag().kind == 1) sel.drag().kind = 0;
+  if (sel.drag().gesture == 3) sel.drag().gesture = 2;
+  if (sel.dragState() == 3) sel.setDragState(0);
 }
 
 }  // namespace
@@ -226,10 +257,24 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   switch (pointerState) {
     case 13:
       return;  // the handle drag runs on the moves
+    case 19: {
+      // A corner of the selected cells: the layer lets the other corner
+      // stay and the grabbed one follow the pointer.
+      KwpFrame* f = rec.hitFrame;
+      KwpTableSelection& sel = m_pDoc->m_tableSel;
+      if (f == nullptr || f->m_nType != kKwpFrameCell || sel.beginCornerDrag(f->m_pCell) == 0) {
+        endCornerDrag(sel);
+        prevPointerState = pointerState;
+        pointerState = 0;
+        return;
+      }
+      // The mode stays: selected cells are edited in either.
+      redrawKind = 18;
+      return;
+    }
     case 14:
-    case 19:
-      // Cell ranges belong to the table gestures, which this view does not
-      // run: the press is a plain one.
+      // Cell ranges along a handle belong to the viewer's border drags,
+      // which take those handles before the view: the press is a plain one.
       prevPointerState = pointerState;
       pointerState = 0;
       break;
@@ -326,6 +371,19 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     rec.extra1 = extra1;
     rec.extra2 = extra2;
     eventCreatePenDrawForDragged(target, &rec);
+    return;
+  }
+  if (pressed != 0 && pointerState == 19) {
+    // The grabbed corner of the selected cells follows the point, kept
+    // inside the table.
+    if (!samePoint) {
+      moved = 1;
+      KwpTableSelection& sel = m_pDoc->m_tableSel;
+      KwpCell* focus = sel.focusCell();
+      KwpCell* cell = selectionCellAt(this, sel, point, true);
+      if (cell != nullptr && cell != focus && sel.pointerMove(cell, false) != 0) redrawKind = 1;
+    }
+    rec.currentPoint = point;
     return;
   }
   if (pressed != 0) {
@@ -589,6 +647,30 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       redrawKind = 1;
       return;
     }
+  }
+  if (pressed != 0 && pointerState == 19) {
+    // The corner drag ends: a tap selects the cell under the point; after
+    // a drag the block reaches the cell under the release point, or, off
+    // the table, stays as the drag left it.
+    KwpTableSelection& sel = m_pDoc->m_tableSel;
+    pressed = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    rec.classifyTap(false);
+    if (moved == 0) {
+      KwpCell* cell = selectionCellAt(this, sel, point, false);
+      endCornerDrag(sel);
+      if (cell != nullptr) sel.selectCell(cell);
+    } else {
+      KwpCell* cell = selectionCellAt(this, sel, point, false);
+      if (cell == nullptr || sel.extendTo(false, cell, false) == 0) sel.normalize();
+      endCornerDrag(sel);
+    }
+    moved = 0;
+    redrawKind = 1;
+    return;
   }
   if (pressed != 0 && pointerMode == 0 && (pointerState == 3 || pointerState == 4)) {
     // Table drawing ends: a tap on a held table ranges its cells at the

@@ -12,6 +12,7 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -125,6 +126,102 @@ TEST_F(KwpViewUpkeepTest, ADragInTableDrawingDrawsAOneCellTable) {
   view()->onPointerUp(nullptr, nullptr, 0, c.x, c.y, 0, 255);
   EXPECT_EQ(doc()->m_floatFrames.getCount(), before + 1);
   EXPECT_EQ(view()->pointerState, 0);
+}
+
+// A corner handle of the selected cells drags that corner: the opposite
+// corner stays and the block reaches the cell the pointer is released on
+// (a drag past the table keeps to its outer cells); a tap on the handle
+// selects the cell under it. Before, the press was a plain one and the
+// block stayed as it was.
+TEST_F(KwpViewUpkeepTest, ACornerHandleOfTheSelectedCellsDragsThatCorner) {
+  KwpTableSelection& sel = doc()->m_tableSel;
+  sel.setView(view());
+  sel.m_nNextRows = 3;
+  sel.m_nNextColumns = 3;
+  KwpFrame* frame = view()->insertDrawnTable(page(), KrRect(300, 300, 780, 570), 0);
+  ASSERT_NE(frame, nullptr);
+  KwpTable* table = frame->table();
+  ASSERT_NE(table, nullptr);
+  auto cell = [&](int32_t r, int32_t c) { return table->getRowAt(r)->getCellAt(c); };
+  auto screenRect = [&](KwpCell* c) {
+    KrRect r = c->m_pFrame->m_rect;
+    view()->docToScreenRect(page(), &r);
+    return r;
+  };
+  auto centre = [&](KwpCell* c) {
+    const KrRect r = screenRect(c);
+    return KrPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  auto selectBlock = [&](KwpCell* from, KwpCell* to) {
+    caret().setMode(kKwpCaretNone);
+    sel.selectTable(table);
+    sel.selectCell(from);
+    sel.setDragState(3);
+    ASSERT_EQ(sel.extendTo(false, to, false), 1);
+    ASSERT_TRUE(sel.hasBlock());
+    view()->pointerMode = 0;
+    view()->pointerState = 0;
+  };
+  // The selected cells row by row ('x' selected).
+  auto selected = [&]() {
+    std::string out;
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) out += sel.findInSelection(cell(r, c)->m_pFrame) ? 'x' : '.';
+      out += r < 2 ? "|" : "";
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int32_t fromR, fromC, toR, toC;  // the block before
+    bool grabFocus;                   // the focus's corner, else the anchor's
+    KrPoint (*to)(const KrRect& table, KrPoint target);
+    int32_t targetR, targetC;
+    const char* want;
+  };
+  auto atTarget = [](const KrRect&, KrPoint target) { return target; };
+  auto pastBottomRight = [](const KrRect& t, KrPoint) { return KrPoint(t.right + 15, t.bottom + 15); };
+  const Case cases[] = {
+      {"the focus corner to the last cell", 0, 0, 1, 1, true, atTarget, 2, 2, "xxx|xxx|xxx"},
+      {"the focus corner back inside", 0, 0, 2, 2, true, atTarget, 1, 2, "xxx|xxx|..."},
+      {"the anchor corner to the first cell", 1, 1, 2, 2, false, atTarget, 0, 0, "xxx|xxx|xxx"},
+      {"the anchor corner of one cell", 2, 2, 2, 2, false, atTarget, 2, 1, "...|...|.xx"},
+      {"past the table's corner", 0, 0, 0, 0, true, pastBottomRight, 2, 2, "xxx|xxx|xxx"},
+  };
+  KrRect tableOnScreen = frame->m_rect;
+  view()->docToScreenRect(page(), &tableOnScreen);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    selectBlock(cell(k.fromR, k.fromC), cell(k.toR, k.toC));
+    const KrRect grab = screenRect(k.grabFocus ? cell(k.toR, k.toC) : cell(k.fromR, k.fromC));
+    // Inside the handle's box, a little into the cell.
+    const KrPoint press = k.grabFocus ? KrPoint(grab.right - 8, grab.bottom - 8) : KrPoint(grab.left + 8, grab.top + 8);
+    view()->onPointerDown(nullptr, nullptr, 0, 0, press.x, press.y, 0, 0, 255);
+    EXPECT_EQ(view()->pointerState, 19) << "the corner is grabbed";
+    const KrPoint target = k.to(tableOnScreen, centre(cell(k.targetR, k.targetC)));
+    const KrPoint mid((press.x + target.x) / 2, (press.y + target.y) / 2);
+    view()->onPointerMove(nullptr, nullptr, 0, mid.x, mid.y, 0, 255);
+    view()->onPointerMove(nullptr, nullptr, 0, target.x, target.y, 0, 255);
+    view()->onPointerUp(nullptr, nullptr, 0, target.x, target.y, 0, 255);
+    EXPECT_EQ(view()->pointerState, 0);
+    EXPECT_EQ(view()->redrawKind, 1);
+    ASSERT_TRUE(sel.hasBlock());
+    EXPECT_EQ(selected(), k.want);
+    EXPECT_EQ(sel.dragState(), 0) << "the layer leaves its extending state";
+  }
+  // A tap on the handle: the cell under it alone.
+  selectBlock(cell(0, 0), cell(1, 1));
+  const KrRect focus = screenRect(cell(1, 1));
+  view()->onPointerDown(nullptr, nullptr, 0, 0, focus.right - 8, focus.bottom - 8, 0, 0, 255);
+  view()->onPointerUp(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
+  EXPECT_EQ(selected(), "...|.x.|...");
+  EXPECT_EQ(view()->pointerState, 0);
+  // Hovering over the handle grabs nothing.
+  selectBlock(cell(0, 0), cell(1, 1));
+  view()->onPointerMove(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
+  EXPECT_EQ(view()->pointerState, 0);
+  sel.endBlock(false);
+  caret().setMode(kKwpCaretNone);
 }
 
 // Content sticks out sideways when the view is scrolled across, or when a
