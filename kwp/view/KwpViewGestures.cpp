@@ -630,6 +630,27 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   }
   updateCurrentPage(target, rec.hitPage, 0);
 
+  // A shifted tap on a cell (or on a table, at the cell under the point)
+  // extends the selected cells, or the caret's cell, to that cell.
+  if (pressed != 0 && keyState == 16 && rec.hitFrame != nullptr) {
+    KwpFrame* cellFrame = rec.hitFrame->m_nType == kKwpFrameCell ? rec.hitFrame : nullptr;
+    if (rec.hitFrame->m_nType == kKwpFrameTable && rec.hitFrame->table() != nullptr) {
+      KwpCellAddr at;
+      KwpCell* under = rec.hitFrame->table()->cellAtPoint(rec.docPoint.x, rec.docPoint.y, at);
+      cellFrame = under != nullptr ? under->m_pFrame : nullptr;
+    }
+    KwpTableSelection& sel = m_pDoc->m_tableSel;
+    if (cellFrame != nullptr && cellFrame->m_pCell != nullptr && cellFrame->m_pCell->getTable() != nullptr) {
+      sel.setView(this);
+      if (sel.currentTable() == nullptr) sel.selectTable(cellFrame->m_pCell->getTable());
+      if (sel.pointerExtend(cellFrame) != 0) {
+        genericEnd();
+        redrawKind = 1;
+        return;
+      }
+    }
+  }
+
   if (pressed != 0 && pointerMode == 1) {
     if (pointerState == 13 && (rec.hitKind == kKwpHitStartHandle || rec.hitKind == kKwpHitEndHandle)) {
       pressed = 0;

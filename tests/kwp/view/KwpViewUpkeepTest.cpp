@@ -224,6 +224,59 @@ TEST_F(KwpViewUpkeepTest, ACornerHandleOfTheSelectedCellsDragsThatCorner) {
   caret().setMode(kKwpCaretNone);
 }
 
+// A shifted tap on a cell extends from the caret's cell (or the selected
+// cells) to that cell; a plain tap only moves the caret.
+TEST_F(KwpViewUpkeepTest, AShiftedTapOnACellSelectsTheCellsFromTheCaretsCell) {
+  KwpTableSelection& sel = doc()->m_tableSel;
+  sel.setView(view());
+  sel.m_nNextRows = 3;
+  sel.m_nNextColumns = 3;
+  KwpFrame* frame = view()->insertDrawnTable(page(), KrRect(300, 300, 780, 570), 0);
+  ASSERT_NE(frame, nullptr);
+  KwpTable* table = frame->table();
+  auto cell = [&](int32_t r, int32_t c) { return table->getRowAt(r)->getCellAt(c); };
+  auto selected = [&]() {
+    std::string out;
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) out += sel.findInSelection(cell(r, c)->m_pFrame) ? 'x' : '.';
+      out += r < 2 ? "|" : "";
+    }
+    return out;
+  };
+  auto tapAt = [&](KwpCell* c, int32_t keyState) {
+    KrRect r = c->m_pFrame->m_rect;
+    view()->docToScreenRect(page(), &r);
+    const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    view()->onPointerDown(nullptr, nullptr, 0, keyState, x, y, 0, 0, 255);
+    view()->onPointerUp(nullptr, nullptr, keyState, x, y, 0, 255);
+  };
+  struct Case {
+    const char* what;
+    int32_t keyState;
+    int32_t r, c;
+    const char* want;
+    bool block;
+  } cases[] = {
+      {"a plain tap", 0, 1, 2, "...|...|...", false},
+      {"a shifted tap", 16, 1, 2, "xxx|xxx|...", true},
+      {"a shifted tap on the caret's cell", 16, 0, 0, "x..|...|...", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    sel.endBlock(false);
+    sel.putCaretInCell(cell(0, 0));
+    ASSERT_EQ(caret().currentFrame(), cell(0, 0)->m_pFrame);
+    view()->pointerMode = 1;
+    view()->pointerState = 0;
+    tapAt(cell(k.r, k.c), k.keyState);
+    EXPECT_EQ(sel.hasBlock(), k.block);
+    if (k.block) EXPECT_EQ(selected(), k.want);
+    EXPECT_EQ(view()->pointerState, 0);
+  }
+  sel.endBlock(false);
+  caret().setMode(kKwpCaretNone);
+}
+
 // Content sticks out sideways when the view is scrolled across, or when a
 // floating object on screen reaches past the screen's left or right edge.
 TEST_F(KwpViewUpkeepTest, WideContentIsAFloatingObjectPastTheScreensSide) {
