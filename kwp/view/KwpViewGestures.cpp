@@ -96,6 +96,13 @@ KwpCell* selectionCellAt(KwpView* view, KwpTableSelection& sel, KrPoint point, b
   return f != nullptr ? f->m_pCell : nullptr;
 }
 
+// The table whose cells are selected, when the frame shows a part of it.
+bool holdsCellsOf(KwpTableSelection& sel, const KwpFrame* f) {
+  KwpTable* held = sel.hasBlock() ? sel.currentTable() : nullptr;
+  KwpTable* shown = f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+  return held != nullptr && shown != nullptr && held->firstPart() == shown->firstPart();
+}
+
 // A corner drag of the selected cells is over: the layer leaves its
 // extending state and the drag record its corner gesture.
 void endCornerDrag(KwpTableSelection& sel) {
@@ -232,6 +239,13 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   env.pressPoint = KrPoint(x, y);
   env.pressPointSet = true;
   dragCur = KrPoint(x, y);
+  // With cells of the table selected (and no object), a press on the
+  // table is a tap or a pan: the release picks the cell under it.
+  if (m_pDoc->m_selFrames.firstItem() == nullptr && holdsCellsOf(m_pDoc->m_tableSel, rec.hitFrame)) {
+    prevPointerState = pointerState;
+    pointerState = 10;
+    return;
+  }
   // The object eraser takes only a drawn object: it becomes the one
   // selected, and the release deletes it.
   if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr && erasable(this, rec.hitFrame)) {
@@ -761,7 +775,20 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       rec.classifyTap(false);
       return;
     }
-    // A tap on a frame selects it.
+    // A tap on a table whose cells are selected selects the cell under
+    // it; a tap on another frame selects the frame.
+    if (holdsCellsOf(m_pDoc->m_tableSel, rec.hitFrame)) {
+      KwpCellAddr at;
+      KwpCell* under = rec.hitFrame->table()->cellAtPoint(rec.docPoint.x, rec.docPoint.y, at);
+      if (under != nullptr) {
+        m_pDoc->m_tableSel.selectCell(under);
+      } else {
+        m_pDoc->m_tableSel.endBlock(false);
+      }
+      redrawKind = 1;
+      rec.classifyTap(false);
+      return;
+    }
     clearSelection();
     m_pDoc->m_selFrames.append(rec.hitFrame);
     redrawKind = 1;

@@ -277,6 +277,50 @@ TEST_F(KwpViewUpkeepTest, AShiftedTapOnACellSelectsTheCellsFromTheCaretsCell) {
   caret().setMode(kKwpCaretNone);
 }
 
+// With cells of a table selected, a tap on the table selects the cell
+// under it (a block of that one cell) in either mode, where it selected the
+// table as an object or put the caret in the cell; a drag over it pans.
+TEST_F(KwpViewUpkeepTest, ATapOnATableWithSelectedCellsSelectsTheCellUnderIt) {
+  KwpTableSelection& sel = doc()->m_tableSel;
+  sel.setView(view());
+  sel.m_nNextRows = 3;
+  sel.m_nNextColumns = 3;
+  KwpFrame* frame = view()->insertDrawnTable(page(), KrRect(300, 300, 780, 570), 0);
+  ASSERT_NE(frame, nullptr);
+  KwpTable* table = frame->table();
+  auto cell = [&](int32_t r, int32_t c) { return table->getRowAt(r)->getCellAt(c); };
+  auto selected = [&]() {
+    std::string out;
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) out += sel.findInSelection(cell(r, c)->m_pFrame) ? 'x' : '.';
+      out += r < 2 ? "|" : "";
+    }
+    return out;
+  };
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    caret().setMode(kKwpCaretNone);
+    sel.selectTable(table);
+    sel.selectCell(cell(0, 0));
+    sel.setDragState(3);
+    ASSERT_EQ(sel.extendTo(false, cell(1, 1), false), 1);
+    view()->pointerMode = mode;
+    view()->pointerState = 0;
+    KrRect r = cell(2, 2)->m_pFrame->m_rect;
+    view()->docToScreenRect(page(), &r);
+    const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    view()->onPointerDown(nullptr, nullptr, 0, 0, x, y, 0, 0, 255);
+    EXPECT_EQ(view()->pointerState, 10) << "a tap or a pan";
+    view()->onPointerUp(nullptr, nullptr, 0, x, y, 0, 255);
+    EXPECT_EQ(doc()->m_selFrames.getCount(), 0) << "the table is not selected as an object";
+    ASSERT_TRUE(sel.hasBlock());
+    EXPECT_EQ(selected(), "...|...|..x");
+    EXPECT_EQ(view()->redrawKind, 1);
+  }
+  sel.endBlock(false);
+  caret().setMode(kKwpCaretNone);
+}
+
 // Content sticks out sideways when the view is scrolled across, or when a
 // floating object on screen reaches past the screen's left or right edge.
 TEST_F(KwpViewUpkeepTest, WideContentIsAFloatingObjectPastTheScreensSide) {
