@@ -428,7 +428,21 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   }
   dropCaretLine = dropLine;
   dropCaretOffset = std::clamp(dropOffset, 0, dropLine->getCount());
-  insertBlock(block, true);
+  const int32_t inserted = insertBlock(block, true);
+  // A move ends without a selection: no objects, and the caret off unless
+  // an object stands at it, which becomes the selection instead. A copy
+  // keeps the copied text selected.
+  if (inserted != 0 && !copy) {
+    m_pDoc->m_selFrames.clear(false);
+    const KwpChar* at = caret->caretLine != nullptr ? caret->caretLine->getAt(caret->caretOffset) : nullptr;
+    KwpFrame* object = at != nullptr && at->getKind() == kKwpCharObject ? m_pDoc->findFrameById(at->code) : nullptr;
+    if (object != nullptr) {
+      m_pDoc->m_selFrames.append(object);
+      m_pDoc->redrawFrame(object);
+    } else {
+      caret->setMode(kKwpCaretNone);
+    }
+  }
   delete block;
   m_pDoc->setModified(true);
   clear();

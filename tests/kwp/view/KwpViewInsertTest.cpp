@@ -671,9 +671,10 @@ TEST_F(KwpViewInsertTest, UndoingAndRedoingInsertedParagraphsMovesTheTextAfterTh
 namespace {
 
 // A text drag's drop: a move takes the selection ("bc") to the drop caret
-// and selects it there, a copy leaves the source as it was; a move onto the
-// selection or its edges changes nothing, and a copy of text that holds a
-// note reference only moves the caret to the drop.
+// and ends without a selection or caret, a copy leaves the source as it
+// was and selects the copy; a move onto the selection or its edges changes
+// nothing, and a copy of text that holds a note reference only moves the
+// caret to the drop.
 TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
   const struct {
     const char* what;
@@ -681,14 +682,14 @@ TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
     int32_t dropLine, dropOffset;
     bool note;
     std::vector<std::string> want;
-    bool selected;  // the caret selects the dropped text
+    int32_t mode;  // the caret's mode afterwards (-1 not checked)
   } kCases[] = {
-      {"a move to the next paragraph", false, 1, 1, false, {"adef~", "xbcyz~"}, true},
-      {"a move behind the range on its line", false, 0, 5, false, {"adebcf~", "xyz~"}, true},
-      {"a copy", true, 1, 3, false, {"abcdef~", "xyzbc~"}, true},
-      {"a move onto the range's start", false, 0, 1, false, {"abcdef~", "xyz~"}, false},
-      {"a move into the range", false, 0, 2, false, {"abcdef~", "xyz~"}, false},
-      {"a copy holding a note reference", true, 1, 2, true, {"abcdef~", "xyz~"}, false},
+      {"a move to the next paragraph", false, 1, 1, false, {"adef~", "xbcyz~"}, kKwpCaretNone},
+      {"a move behind the range on its line", false, 0, 5, false, {"adebcf~", "xyz~"}, kKwpCaretNone},
+      {"a copy", true, 1, 3, false, {"abcdef~", "xyzbc~"}, kKwpCaretText},
+      {"a move onto the range's start", false, 0, 1, false, {"abcdef~", "xyz~"}, -1},
+      {"a move into the range", false, 0, 2, false, {"abcdef~", "xyz~"}, -1},
+      {"a copy holding a note reference", true, 1, 2, true, {"abcdef~", "xyz~"}, kKwpCaretInsert},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -707,10 +708,8 @@ TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
     EXPECT_EQ(texts(), c.want);
     EXPECT_EQ(view()->dropCaretLine, nullptr) << "the drop caret is gone";
     EXPECT_EQ(view()->dropCaretPending, 0);
-    if (c.selected) {
-      EXPECT_EQ(caret().mode, kKwpCaretText);
-    } else if (c.note) {
-      EXPECT_EQ(caret().mode, kKwpCaretInsert);
+    if (c.mode >= 0) EXPECT_EQ(caret().mode, c.mode);
+    if (c.note) {
       EXPECT_EQ(caret().caretLine, lines[1]);
       EXPECT_EQ(caret().caretOffset, 2);
     }
