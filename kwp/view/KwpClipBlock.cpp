@@ -23,6 +23,11 @@
 #include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/model/styles/KwpStyle.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
+#include "common/context/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/PictureCache.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpNotes.h"
 
@@ -362,6 +367,7 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
   styles.clear();
   numberings.clear();
   items.clear();
+  sourceDoc = doc;
   delete frames;
   frames = nullptr;
   itemCount = 0;
@@ -478,6 +484,76 @@ bool KwpClipBlock::captureFrame(KwpDoc* doc, KwpChar* c) {
   return true;
 }
 
+namespace {
+
+// Frames a paste into another document can place: their content is their
+// own (a drawing, a picture, ink, or a group of such), with no text naming
+// the records of their document.
+bool placeableElsewhere(const KwpFrame* f, int32_t depth) {
+  if (f == nullptr || depth > 32) return false;
+  if (f->isGroup()) {
+    const KwpFrameList* members = f->memberList();
+    for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
+      if (!placeableElsewhere(m, depth + 1)) return false;
+    }
+    return true;
+  }
+  const uint8_t t = f->m_nType;
+  return t == kKwpFrameLine || (t >= kKwpFrameRect && t <= kKwpFrameAngleArc) || t == kKwpFramePicture ||
+         t == kKwpFrameInk;
+}
+
+}  // namespace
+
+void KwpClipBlock::rehomePictures(KwpDoc* target, KwpFrame* f, std::vector<std::pair<uint32_t, uint32_t>>* added,
+                                  int32_t depth) const {
+  if (f == nullptr || depth > 32) return;
+  if (f->isGroup()) {
+    KwpFrameList* members = f->memberList();
+    for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m))
+      rehomePictures(target, m, added, depth + 1);
+    return;
+  }
+  // The target's id of a source picture: added from the source's picture
+  // file the first time, 0 when there is none to read.
+  KwpDoc* source = g_clipboard == this && sourceDoc != target ? sourceDoc : nullptr;
+  auto targetId = [&](uint32_t id) -> uint32_t {
+    for (const auto& p : *added) {
+      if (p.first == id) return p.second;
+    }
+    uint32_t to = 0;
+    PictureCacheEntry* entry = source != nullptr ? source->m_pictures.find(id) : nullptr;
+    uint32_t size = 0;
+    const uint8_t* data = entry != nullptr && entry->m_pImage != nullptr ? entry->m_pImage->sourceData(&size, 1) : nullptr;
+    auto* bytes = data != nullptr && size > 0 && size <= 0x7FFFFFFF
+                      ? static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(size)))
+                      : nullptr;
+    if (bytes != nullptr) {
+      std::copy(data, data + size, bytes);
+      to = target->m_pictures.addPictureBytes(bytes, size);
+    }
+    added->emplace_back(id, to);
+    return to;
+  };
+  if (auto* shape = dynamic_cast<KrShape*>(f->shapeFormat())) {
+    // The copy's picture objects read the other document's cache.
+    shape->releasePictures(true, false);
+    for (KrPictureFormat* format : {shape->m_pPicture, shape->m_fill.m_pPicture}) {
+      if (format == nullptr || format->m_nPictureId == 0) continue;
+      format->m_nPictureId = targetId(format->m_nPictureId);
+      format->m_nHandle = 0;
+    }
+    shape->preparePictures(&target->m_pictures);
+  }
+  if ((f->m_nFlags1 & 0x80) != 0 && f->m_nWordA != 0) {
+    // The copy counted itself a holder of the target's picture of the same
+    // id, which is another picture.
+    const uint32_t old = static_cast<uint32_t>(f->m_nWordA);
+    if (target->m_pictures.find(old) != nullptr) target->m_pictures.release(old, 1, 0);
+    f->m_nWordA = static_cast<int32_t>(targetId(old));
+  }
+}
+
 const KwpFrame* KwpClipBlock::frameById(int32_t id) const {
   for (const KwpFrame* f = frames != nullptr ? frames->first() : nullptr; f != nullptr; f = frames->next(f)) {
     if (f->m_nId == id) return f;
@@ -488,9 +564,10 @@ const KwpFrame* KwpClipBlock::frameById(int32_t id) const {
 int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool headerFooter,
                                   std::vector<KwpFrame*>* placed) const {
   if (target == nullptr || text == nullptr) return 0;
-  // The frames name the pictures and records of the block's own document:
-  // pasted into another, the text comes without them.
+  // Pasted into another document only the frames whose content is their
+  // own come, their pictures added to its cache.
   const bool sameDocument = target->m_nSerial == sourceStamp;
+  std::vector<std::pair<uint32_t, uint32_t>> addedPictures;
   KwpFrameList* home = headerFooter ? &target->m_extraFrames : &target->m_floatFrames;
   int32_t count = 0;
   std::vector<uint8_t> drop;
@@ -500,9 +577,11 @@ int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool head
     for (int32_t i = 0; i < l->getCount(); ++i) {
       KwpChar* c = l->getAt(i);
       if (c->getKind() != kKwpCharObject) continue;
-      const KwpFrame* own = sameDocument ? frameById(c->code) : nullptr;
+      const KwpFrame* own = frameById(c->code);
+      if (!sameDocument && !placeableElsewhere(own, 0)) own = nullptr;
       // Each paste places copies of its own: the block may be pasted again.
       KwpFrame* copy = own != nullptr ? KwpLayout::cloneFrame(target, const_cast<KwpFrame*>(own), nullptr) : nullptr;
+      if (copy != nullptr && !sameDocument) rehomePictures(target, copy, &addedPictures, 0);
       if (copy == nullptr) {
         drop[static_cast<size_t>(i)] = 1;
         dropped = true;

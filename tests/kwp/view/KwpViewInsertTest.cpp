@@ -3,6 +3,7 @@
 // and the relayout that follows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,12 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/OleObjectRecord.h"
+#include "common/context/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
+#include "image/PictureCache.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpCharArray.h"
 #include "kwp/model/caret/KwpViewEnv.h"
@@ -708,7 +715,9 @@ TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
     EXPECT_EQ(texts(), c.want);
     EXPECT_EQ(view()->dropCaretLine, nullptr) << "the drop caret is gone";
     EXPECT_EQ(view()->dropCaretPending, 0);
-    if (c.mode >= 0) EXPECT_EQ(caret().mode, c.mode);
+    if (c.mode >= 0) {
+      EXPECT_EQ(caret().mode, c.mode);
+    }
     if (c.note) {
       EXPECT_EQ(caret().caretLine, lines[1]);
       EXPECT_EQ(caret().caretOffset, 2);
@@ -903,13 +912,36 @@ TEST_F(KwpViewInsertTest, ACutNeverDeletesAnObjectTheClipboardCannotCarry) {
 
 // Cut text holding a picture and paste it: the picture comes back with
 // it, and a second paste places a picture of its own. Pasted into another
-// document the text comes without the picture, never naming a frame of
-// the first.
+// document the picture comes too, as a frame of that document showing the
+// same picture from that document's own cache (it came without it).
 TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
+  // A 1 x 1 PNG.
+  static const uint8_t kPng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00,
+      0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01,
+      0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  auto addPng = [](KwpDoc* d) {
+    auto* bytes = static_cast<uint8_t*>(KrMalloc(sizeof kPng));
+    std::memcpy(bytes, kPng, sizeof kPng);
+    return d->m_pictures.addPictureBytes(bytes, sizeof kPng);
+  };
+  auto bytesOf = [](KwpDoc* d, uint32_t id) {
+    PictureCacheEntry* e = d->m_pictures.find(id);
+    uint32_t size = 0;
+    const uint8_t* data = e != nullptr && e->m_pImage != nullptr ? e->m_pImage->sourceData(&size, 1) : nullptr;
+    return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+  };
   clearFrame(body());
   KwpLine* line = paragraph("abcd");
   KwpLine* into = paragraph("xyz");
   KwpFrame* f = pictureFrame(doc(), 300, 300);
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, 300, 300));
+  ASSERT_NE(shape, nullptr);
+  f->setShapeFormat(shape);
+  const uint32_t sourcePicture = addPng(doc());
+  ASSERT_NE(sourcePicture, 0u);
+  shape->picture()->m_nPictureId = sourcePicture;
   ASSERT_EQ(view()->anchorFrameAt(line, 2, f, 0, kKwpOrderAppend), 1);
   f->setPage(page(), 0);
   layoutAll(body());
@@ -943,6 +975,9 @@ TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
   KwpDoc* other = new KwpDoc();
   KwpLayoutDocState::reset(other);
   other->m_nSerial = doc()->m_nSerial + 1;
+  // The other document's picture of the same id is another picture.
+  addPng(other);
+  ASSERT_EQ(bytesOf(other, sourcePicture).size(), sizeof kPng);
   KwpFrame* frame = new KwpFrame();
   frame->m_nType = kKwpFrameBody;
   frame->setContent(frame->createContent(kKwpFrameBody));
@@ -955,9 +990,20 @@ TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
   ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
   const KwpLine* pasted = frame->linkedText()->first();
   ASSERT_NE(pasted, nullptr);
-  std::string got;
-  for (int32_t i = 0; i < pasted->getCount(); ++i) got += static_cast<char>(pasted->getAt(i)->code);
-  EXPECT_EQ(got, "bcq\n") << "b, c, then the paragraph it went into";
+  ASSERT_EQ(pasted->getCount(), 5) << "b, the picture, c, then the paragraph it went into";
+  EXPECT_EQ(pasted->getAt(0)->code, 'b');
+  EXPECT_EQ(pasted->getAt(2)->code, 'c');
+  const KwpChar* anchor = pasted->getAt(1);
+  ASSERT_EQ(anchor->getKind(), kKwpCharObject);
+  KwpFrame* arrived = other->findFrameById(anchor->code);
+  ASSERT_NE(arrived, nullptr) << "the picture is a frame of the other document";
+  EXPECT_EQ(doc()->findFrameById(anchor->code) == arrived, false);
+  auto* arrivedShape = dynamic_cast<KrShape*>(arrived->shapeFormat());
+  ASSERT_NE(arrivedShape, nullptr);
+  const uint32_t shown = arrivedShape->picture()->m_nPictureId;
+  ASSERT_NE(shown, 0u);
+  EXPECT_NE(shown, sourcePicture) << "a picture of the other document's own";
+  EXPECT_EQ(bytesOf(other, shown), std::vector<uint8_t>(kPng, kPng + sizeof kPng));
   other->m_caret.setMode(kKwpCaretNone);
   KwpClipBlock::setCurrent(nullptr);
   KwpLayoutDocState::forget(other);
