@@ -392,9 +392,11 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
     clear();
     return;
   }
-  // A block carries no notes: a copy of text that refers to one only
-  // moves the caret to the drop.
-  if (copy && (caret->selectionContains(kKwpCharMark, 1) || caret->selectionContains(kKwpCharMark, 4))) {
+  // A copy of text that refers to a note, or that the document does not
+  // copy (it cuts through a field, or spans too many pages), only moves the
+  // caret to the drop.
+  if (copy && (caret->selectionContains(kKwpCharMark, 1) || caret->selectionContains(kKwpCharMark, 4) ||
+               KwpLayout::checkCopyRange(caret) != 1)) {
     caret->setLine(dropLine, dropOffset, kKwpCaretInsert, true, false);
     scrollToCaret(dropLine, dropOffset, 0, false);
     clear();

@@ -680,29 +680,31 @@ namespace {
 // A text drag's drop: a move takes the selection ("bc") to the drop caret
 // and ends without a selection or caret, a copy leaves the source as it
 // was and selects the copy; a move onto the selection or its edges changes
-// nothing, and a copy of text that holds a note reference only moves the
-// caret to the drop.
+// nothing, and a copy of text that holds a note reference, or that cuts
+// through a field, only moves the caret to the drop.
 TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
   const struct {
     const char* what;
     bool copy;
     int32_t dropLine, dropOffset;
-    bool note;
+    int32_t mark;  // 0 none, 1 a note reference, 2 a field's start, at 'c'
     std::vector<std::string> want;
     int32_t mode;  // the caret's mode afterwards (-1 not checked)
   } kCases[] = {
-      {"a move to the next paragraph", false, 1, 1, false, {"adef~", "xbcyz~"}, kKwpCaretNone},
-      {"a move behind the range on its line", false, 0, 5, false, {"adebcf~", "xyz~"}, kKwpCaretNone},
-      {"a copy", true, 1, 3, false, {"abcdef~", "xyzbc~"}, kKwpCaretText},
-      {"a move onto the range's start", false, 0, 1, false, {"abcdef~", "xyz~"}, -1},
-      {"a move into the range", false, 0, 2, false, {"abcdef~", "xyz~"}, -1},
-      {"a copy holding a note reference", true, 1, 2, true, {"abcdef~", "xyz~"}, kKwpCaretInsert},
+      {"a move to the next paragraph", false, 1, 1, 0, {"adef~", "xbcyz~"}, kKwpCaretNone},
+      {"a move behind the range on its line", false, 0, 5, 0, {"adebcf~", "xyz~"}, kKwpCaretNone},
+      {"a copy", true, 1, 3, 0, {"abcdef~", "xyzbc~"}, kKwpCaretText},
+      {"a move onto the range's start", false, 0, 1, 0, {"abcdef~", "xyz~"}, -1},
+      {"a move into the range", false, 0, 2, 0, {"abcdef~", "xyz~"}, -1},
+      {"a copy holding a note reference", true, 1, 2, 1, {"abcdef~", "xyz~"}, kKwpCaretInsert},
+      {"a copy cutting through a field", true, 1, 2, 2, {"abcdef~", "xyz~"}, kKwpCaretInsert},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     clearFrame(body());
     KwpLine* lines[2] = {paragraph("abcdef"), paragraph("xyz")};
-    if (c.note) lines[0]->getAt(2)->propIndex = charProps(200, kKwpCharMark, 1);
+    if (c.mark == 1) lines[0]->getAt(2)->propIndex = charProps(200, kKwpCharMark, 1);
+    if (c.mark == 2) lines[0]->getAt(2)->propIndex = charProps(200, kKwpCharField, 1);
     layoutAll(body());
     caret().setLine(lines[0], 3, kKwpCaretText, true, false);
     caret().setSelection(lines[0], 1, -1);
@@ -718,7 +720,7 @@ TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
     if (c.mode >= 0) {
       EXPECT_EQ(caret().mode, c.mode);
     }
-    if (c.note) {
+    if (c.mark != 0) {
       EXPECT_EQ(caret().caretLine, lines[1]);
       EXPECT_EQ(caret().caretOffset, 2);
     }
