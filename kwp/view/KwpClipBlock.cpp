@@ -223,6 +223,12 @@ void KwpClipBlock::keepItem(KwpDoc* doc, int32_t id) {
 // records met so far.
 struct KwpClipBlock::TargetIds {
   std::vector<std::pair<int32_t, int32_t>> fonts, styles, lists, items;
+  // One-entry caches of the last records renamed: runs of equal records
+  // are common.
+  int32_t lastChar = -1;
+  uint16_t lastCharHandle = 0;
+  int32_t lastPara = -1;
+  int32_t lastParaHandle = 0;
   static bool find(const std::vector<std::pair<int32_t, int32_t>>& map, int32_t from, int32_t* to) {
     for (const auto& p : map) {
       if (p.first == from) {
@@ -464,6 +470,86 @@ bool holdsAnchors(const KwpFrame* f, int32_t depth) {
 
 }  // namespace
 
+namespace {
+
+// Every text line a frame holds: a box's lines, each cell's lines of a
+// table, the lines of a group's members.
+template <class Fn>
+void forEachFrameLine(const KwpFrame* f, const Fn& fn, int32_t depth) {
+  if (f == nullptr || depth > 32) return;
+  if (f->isGroup()) {
+    const KwpFrameList* members = f->memberList();
+    for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m))
+      forEachFrameLine(m, fn, depth + 1);
+    return;
+  }
+  auto textOf = [&](const KwpLinkedText* text) {
+    int32_t guard = 0;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && guard < kMaxLines;
+         l = text->nextInList(l), ++guard)
+      fn(l);
+  };
+  if (f->isTextBearing()) {
+    textOf(f->linkedText());
+  } else if (const KwpTable* t = f->m_nType == kKwpFrameTable ? f->table() : nullptr) {
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
+        if (cell->m_pFrame != nullptr) textOf(cell->m_pFrame->linkedText());
+      }
+    }
+  }
+}
+
+// Frames a paste into another document can place: a drawing, a picture,
+// ink, a text box or a table whose text holds no objects, notes or memos,
+// or a group of such; their text is renamed by that document's records.
+// A cell's kind is read from the block's records (the cells index those,
+// not the current document's pool); records the block lacks count as
+// foreign.
+bool placeableElsewhere(const KwpFrame* f, const std::vector<KwpCharProps>& records,
+                        const std::vector<uint8_t>& used, int32_t depth) {
+  if (f == nullptr || depth > 32) return false;
+  if (f->isGroup()) {
+    const KwpFrameList* members = f->memberList();
+    for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
+      if (!placeableElsewhere(m, records, used, depth + 1)) return false;
+    }
+    return true;
+  }
+  const uint8_t t = f->m_nType;
+  if (t == kKwpFrameTextBox || t == kKwpFrameTable) {
+    bool foreign = false;
+    forEachFrameLine(f, [&](const KwpLine* l) {
+      for (int32_t i = 0; i < l->getCount() && !foreign; ++i) {
+        const uint16_t p = l->getAt(i)->propIndex;
+        if (p >= records.size() || used[p] == 0) {
+          foreign = true;
+          break;
+        }
+        const uint8_t kind = records[p].kind;
+        foreign = kind == kKwpCharObject || kind == kKwpCharMark || kind == kKwpCharMemo;
+      }
+    }, 0);
+    return !foreign;
+  }
+  return t == kKwpFrameLine || (t >= kKwpFrameRect && t <= kKwpFrameAngleArc) || t == kKwpFramePicture ||
+         t == kKwpFrameInk;
+}
+
+// The tables of a placed copy take ids of their new document.
+void renumberTables(KwpDoc* target, KwpFrame* f, int32_t depth) {
+  if (f == nullptr || depth > 32) return;
+  if (f->isGroup()) {
+    KwpFrameList* members = f->memberList();
+    for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m))
+      renumberTables(target, m, depth + 1);
+    return;
+  }
+  if (f->m_nType == kKwpFrameTable && f->table() != nullptr) f->table()->assignId(target);
+}
+
+}  // namespace
+
 bool KwpClipBlock::captureFrame(KwpDoc* doc, KwpChar* c) {
   KwpFrame* source = doc->findFrameById(c->code);
   if (source == nullptr || holdsAnchors(source, 0)) return false;
@@ -481,29 +567,12 @@ bool KwpClipBlock::captureFrame(KwpDoc* doc, KwpChar* c) {
   copy->m_pAnchorLine = nullptr;
   frames->insertByOrder(copy, kKwpOrderAppend);
   c->code = static_cast<uint16_t>(copy->m_nId);
+  // The records the copy's own text names, for a paste into another
+  // document.
+  forEachFrameLine(copy, [&](const KwpLine* l) { keepRecords(doc, l); }, 0);
   return true;
 }
 
-namespace {
-
-// Frames a paste into another document can place: their content is their
-// own (a drawing, a picture, ink, or a group of such), with no text naming
-// the records of their document.
-bool placeableElsewhere(const KwpFrame* f, int32_t depth) {
-  if (f == nullptr || depth > 32) return false;
-  if (f->isGroup()) {
-    const KwpFrameList* members = f->memberList();
-    for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
-      if (!placeableElsewhere(m, depth + 1)) return false;
-    }
-    return true;
-  }
-  const uint8_t t = f->m_nType;
-  return t == kKwpFrameLine || (t >= kKwpFrameRect && t <= kKwpFrameAngleArc) || t == kKwpFramePicture ||
-         t == kKwpFrameInk;
-}
-
-}  // namespace
 
 void KwpClipBlock::rehomePictures(KwpDoc* target, KwpFrame* f, std::vector<std::pair<uint32_t, uint32_t>>* added,
                                   int32_t depth) const {
@@ -568,6 +637,7 @@ int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool head
   // own come, their pictures added to its cache.
   const bool sameDocument = target->m_nSerial == sourceStamp;
   std::vector<std::pair<uint32_t, uint32_t>> addedPictures;
+  TargetIds ids;
   KwpFrameList* home = headerFooter ? &target->m_extraFrames : &target->m_floatFrames;
   int32_t count = 0;
   std::vector<uint8_t> drop;
@@ -578,10 +648,18 @@ int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool head
       KwpChar* c = l->getAt(i);
       if (c->getKind() != kKwpCharObject) continue;
       const KwpFrame* own = frameById(c->code);
-      if (!sameDocument && !placeableElsewhere(own, 0)) own = nullptr;
+      if (!sameDocument && !placeableElsewhere(own, charRecords, charRecordUsed, 0)) own = nullptr;
       // Each paste places copies of its own: the block may be pasted again.
       KwpFrame* copy = own != nullptr ? KwpLayout::cloneFrame(target, const_cast<KwpFrame*>(own), nullptr) : nullptr;
-      if (copy != nullptr && !sameDocument) rehomePictures(target, copy, &addedPictures, 0);
+      if (copy != nullptr && !sameDocument) {
+        rehomePictures(target, copy, &addedPictures, 0);
+        forEachFrameLine(copy, [&](KwpLine* line) {
+          mapLine(target, line, &ids);
+          KwpLineState::setPending(line, true);
+        }, 0);
+      }
+      // A pasted table is a table of its own.
+      if (copy != nullptr) renumberTables(target, copy, 0);
       if (copy == nullptr) {
         drop[static_cast<size_t>(i)] = 1;
         dropped = true;
@@ -665,15 +743,44 @@ bool KwpClipBlock::isConsistent() const {
   return count == itemCount;
 }
 
+void KwpClipBlock::mapLine(KwpDoc* target, KwpLine* copy, TargetIds* ids) const {
+  for (int32_t i = 0; i < copy->getCount(); ++i) {
+    KwpChar* c = copy->getAt(i);
+    if (c->propIndex != ids->lastChar) {
+      ids->lastChar = c->propIndex;
+      // Fonts and the character style are named again by the target's own
+      // indexes; a record the block does not hold is the target's first.
+      if (c->propIndex < charRecords.size() && charRecordUsed[c->propIndex] != 0) {
+        KwpCharProps record;
+        record.copy(charRecords[c->propIndex]);
+        record.eastAsianFont = targetFont(target, record.eastAsianFont, ids);
+        record.latinFont = targetFont(target, record.latinFont, ids);
+        record.charStyleId = static_cast<uint16_t>(targetStyle(target, record.charStyleId, ids, 0));
+        ids->lastCharHandle = target->m_charProps.findOrAdd(record);
+      } else {
+        ids->lastCharHandle = 0;
+      }
+    }
+    c->propIndex = ids->lastCharHandle;
+    // A field mark names the target's copy of its record.
+    if (namesFieldRecord(c)) c->code = static_cast<uint16_t>(targetItem(target, c->code, ids));
+  }
+  if (copy->m_nParaIndex != ids->lastPara) {
+    ids->lastPara = copy->m_nParaIndex;
+    const size_t p = static_cast<size_t>(copy->m_nParaIndex);
+    ids->lastParaHandle = copy->m_nParaIndex >= 0 && p < paraRecords.size() && paraRecordUsed[p] != 0
+                              ? target->m_paraProps.findOrAdd(paraRecords[p])
+                              : 0;
+  }
+  copy->m_nParaIndex = ids->lastParaHandle;
+  copy->m_nParaStyleId = targetStyle(target, copy->m_nParaStyleId, ids, 0);
+  copy->m_nNumberingId = targetNumbering(target, copy->m_nNumberingId, ids);
+}
+
 KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source, bool notes) const {
   KwpLinkedText* out = tryNew<KwpLinkedText>();
   if (out == nullptr) return nullptr;
   const bool sameDocument = target->m_nSerial == sourceStamp;
-  // One-entry caches: runs of equal records are common.
-  int32_t lastChar = -1;
-  uint16_t lastCharHandle = 0;
-  int32_t lastPara = -1;
-  int32_t lastParaHandle = 0;
   TargetIds ids;
   for (KwpLine* l = source->first(); l != nullptr; l = source->nextInList(l)) {
     KwpLine* copy = copyLine(l);
@@ -683,32 +790,7 @@ KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source
     }
     // Note text is laid out afresh where it goes.
     if (notes) KwpLineState::setPending(copy, true);
-    if (!sameDocument) {
-      for (int32_t i = 0; i < copy->getCount(); ++i) {
-        KwpChar* c = copy->getAt(i);
-        if (c->propIndex != lastChar) {
-          lastChar = c->propIndex;
-          // Fonts and the character style are named again by the
-          // target's own indexes.
-          KwpCharProps record;
-          record.copy(charRecords[c->propIndex]);
-          record.eastAsianFont = targetFont(target, record.eastAsianFont, &ids);
-          record.latinFont = targetFont(target, record.latinFont, &ids);
-          record.charStyleId = static_cast<uint16_t>(targetStyle(target, record.charStyleId, &ids, 0));
-          lastCharHandle = target->m_charProps.findOrAdd(record);
-        }
-        c->propIndex = lastCharHandle;
-        // A field mark names the target's copy of its record.
-        if (namesFieldRecord(c)) c->code = static_cast<uint16_t>(targetItem(target, c->code, &ids));
-      }
-      if (copy->m_nParaIndex != lastPara) {
-        lastPara = copy->m_nParaIndex;
-        lastParaHandle = target->m_paraProps.findOrAdd(paraRecords[static_cast<size_t>(copy->m_nParaIndex)]);
-      }
-      copy->m_nParaIndex = lastParaHandle;
-      copy->m_nParaStyleId = targetStyle(target, copy->m_nParaStyleId, &ids, 0);
-      copy->m_nNumberingId = targetNumbering(target, copy->m_nNumberingId, &ids);
-    }
+    if (!sameDocument) mapLine(target, copy, &ids);
     out->append(copy);
   }
   return out;

@@ -13,11 +13,12 @@
 // notes (numbered within the block; a paste gives them the numbers of their
 // new place). Object anchors come with copies of their frames, which a
 // paste into the same document places anew. Pasted into another document,
-// pictures, drawn shapes, ink and groups of them come as well, their
-// pictures added to that document's cache from the picture files of the
-// block's document (the clipboard goes whenever a document does, so that
-// document is there while its block is the clipboard's);
-// other objects (text boxes, tables, charts, embedded objects) stay
+// pictures, drawn shapes, ink, text boxes and tables (their text renamed
+// like the lines, each table under a new id) and groups of them come as
+// well, their pictures added to that document's cache from the picture
+// files of the block's document (the clipboard goes whenever a document
+// does, so that document is there while its block is the clipboard's);
+// objects in a box's or a cell's text, charts and embedded objects stay
 // behind, so a block never names a frame, picture or record of another
 // document. The field records (links) that field marks
 // name come as copies too: pasted into another document each is added
@@ -148,6 +149,8 @@ class KwpClipBlock : public KwpObject {
   int32_t targetStyle(KwpDoc* target, int32_t id, TargetIds* ids, int32_t depth) const;
   int32_t targetNumbering(KwpDoc* target, int32_t id, TargetIds* ids) const;
   int32_t targetItem(KwpDoc* target, int32_t id, TargetIds* ids) const;
+  // A line of the block's document renamed by the target's records.
+  void mapLine(KwpDoc* target, KwpLine* line, TargetIds* ids) const;
 
   // The text characters of the lines into text (see toPlainText); without
   // paragraphEnds a paragraph end adds nothing.

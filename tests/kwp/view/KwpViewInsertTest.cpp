@@ -25,6 +25,8 @@
 #include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpStyle.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/text/KwpFieldList.h"
 
@@ -1246,6 +1248,99 @@ TEST_F(KwpViewInsertTest, ALinkPastedIntoAnotherDocumentKeepsItsTarget) {
   EXPECT_NE(pastedIds[0], pastedIds[1]) << "each paste has a record of its own";
   EXPECT_EQ(targetOf(other, 1), "https://other.example") << "the target's own links stay";
   EXPECT_EQ(targetOf(other, 2), "https://second.example");
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
+}
+
+// Text pasted into another document brings its text boxes and tables: the
+// box's text and the cells' text name that document's records (a font by
+// its face, not by the source's index), and the table is a table of its
+// own there. Before, they were left out.
+TEST_F(KwpViewInsertTest, BoxesAndTablesPastedIntoAnotherDocumentNameItsRecords) {
+  auto font = [](KwpDoc* d, const char* face) {
+    KwpFontRecord r;
+    r.clear();
+    r.setFaceName(face);
+    return static_cast<uint16_t>(d->m_fonts.findOrAdd(r));
+  };
+  auto faceOf = [](KwpDoc* d, uint16_t index) {
+    const KwpFontRecord* r = d->m_fonts.getAt(index);
+    std::string out;
+    for (int32_t i = 0; r != nullptr && i < r->faceNameLength(); ++i) out += static_cast<char>(r->faceName[i]);
+    return out;
+  };
+  clearFrame(body());
+  KwpCharProps arial;
+  arial.latinFont = font(doc(), "Arial");
+  const uint16_t arialProps = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(arial));
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  ASSERT_NE(box, nullptr);
+  box->m_rect = KrRect(0, 0, 2000, 600);
+  if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+  paragraph(box, u"box", arialProps);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, box, 0, kKwpOrderAppend), 1);
+  box->setPage(page(), 0);
+  KwpFrame* table = KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(0, 1000, 3000, 2000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->table(), nullptr);
+  KwpCell* first = table->table()->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(first, nullptr);
+  KwpLinkedText* cellText = first->m_pFrame->linkedText();
+  ASSERT_NE(cellText, nullptr);
+  for (KwpLine* l = cellText->first(); l != nullptr; l = cellText->nextInList(l))
+    for (int32_t i = 0; i < l->getCount(); ++i) l->getAt(i)->propIndex = arialProps;
+  ASSERT_EQ(view()->anchorFrameAt(line, 4, table, 0, kKwpOrderAppend), 1);
+  const int32_t sourceTableId = table->table()->m_nTableId;
+  layoutAll(body());
+  doc()->m_nSerial = 1;
+  // A table stands on a line of its own: the range runs to the line after.
+  KwpLine* last = body()->linkedText()->last();
+  ASSERT_NE(last, line);
+  caret().setLine(last, 1, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->copySelection(), 1);
+  caret().setMode(kKwpCaretNone);
+
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = 2;
+  font(other, "Courier");
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* into = paragraph(frame, u"q");
+  other->m_caret.setLine(into, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+  std::vector<KwpFrame*> objects;
+  for (KwpLine* pasted = frame->linkedText()->first(); pasted != nullptr; pasted = frame->linkedText()->nextInList(pasted)) {
+    for (int32_t i = 0; i < pasted->getCount(); ++i) {
+      const KwpChar* c = pasted->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      KwpFrame* f = other->findFrameById(c->code);
+      ASSERT_NE(f, nullptr) << "each object is a frame of the other document";
+      objects.push_back(f);
+    }
+  }
+  ASSERT_EQ(objects.size(), 2u) << "the box and the table";
+  ASSERT_EQ(objects[0]->m_nType, kKwpFrameTextBox);
+  const KwpLine* boxLine = objects[0]->linkedText()->first();
+  ASSERT_NE(boxLine, nullptr);
+  EXPECT_EQ(boxLine->getAt(0)->code, 'b');
+  EXPECT_EQ(faceOf(other, other->m_charProps.recordAt(boxLine->getAt(0)->propIndex).latinFont), "Arial");
+  ASSERT_EQ(objects[1]->m_nType, kKwpFrameTable);
+  ASSERT_NE(objects[1]->table(), nullptr);
+  EXPECT_NE(objects[1]->table()->m_nTableId, sourceTableId) << "a table of its own";
+  const KwpLine* cellLine = objects[1]->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText()->first();
+  ASSERT_NE(cellLine, nullptr);
+  EXPECT_EQ(faceOf(other, other->m_charProps.recordAt(cellLine->getAt(0)->propIndex).latinFont), "Arial");
   other->m_caret.setMode(kKwpCaretNone);
   KwpClipBlock::setCurrent(nullptr);
   KwpLayoutDocState::forget(other);
