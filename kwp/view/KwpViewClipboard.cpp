@@ -477,6 +477,10 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
   }
   moved->setPage(nullptr, 7);
   const bool undo = !undoOff();
+  // The copy goes on under the object's own id: links and animations name
+  // the object by it. The frame itself is gone from the text (into the
+  // undo record) before the copy arrives, so the two never meet.
+  const int32_t id = f->m_nId;
   KwpUndoGroup grouped(undo ? &m_pDoc->m_undo : nullptr);
   m_pDoc->m_selFrames.clear(false);
   const int32_t taken = undo ? m_pDoc->m_undo.deleteRangeRecorded(m_pDoc, line, line, index, index + 1)
@@ -486,7 +490,7 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
     return 0;
   }
   if (dropLine == line && dropOffset > index) --dropOffset;
-  moved->setId(m_pDoc->issueFrameId(), 4);
+  moved->setId(id, 4);
   caret->setLine(dropLine, std::clamp(dropOffset, 0, dropLine->getCount()), kKwpCaretInsert, true, false);
   dropCaretLine = nullptr;
   dropCaretPending = 0;

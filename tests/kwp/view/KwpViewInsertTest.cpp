@@ -1015,8 +1015,9 @@ TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
 }
 
 // A selected inline object dragged to another place in the text moves
-// there with its character and stays selected; onto its own place or into
-// a header from the body nothing moves; one undo step puts it back.
+// there with its character, keeps its id (links and animations name it by
+// it) and stays selected; onto its own place or into a header from the body
+// nothing moves; one undo step puts it back.
 TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
   struct Case {
     const char* what;
@@ -1037,6 +1038,7 @@ TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
     KwpFrame* f = pictureFrame(doc(), 300, 300);
     ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
     f->setPage(page(), 0);
+    const int32_t id = f->m_nId;
     layoutAll(body());
     caret().setLine(lines[0], 2, kKwpCaretInsert, true, false);
     caret().mode = kKwpCaretObjects;
@@ -1062,6 +1064,8 @@ TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
       continue;
     }
     ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->m_nId, id) << "the object keeps its id";
+    EXPECT_EQ(doc()->findFrameById(id), selected);
     EXPECT_TRUE(selected->isInline());
     EXPECT_EQ(caret().mode, kKwpCaretObjects);
     EXPECT_EQ(selected->m_pAnchorLine->getAt(selected->m_nAnchorIndex)->code, static_cast<uint16_t>(selected->m_nId));
@@ -1069,10 +1073,12 @@ TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
     ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
     layoutAll(body());
     EXPECT_EQ(shown(), (std::vector<std::string>{"ab@cd~", "xyz~"}));
-    EXPECT_NE(doc()->findFrameById(f->m_nId), nullptr) << "the frame itself is back";
+    EXPECT_EQ(doc()->findFrameById(id), f) << "the frame itself is back";
     ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
     layoutAll(body());
     EXPECT_EQ(shown(), c.want);
+    ASSERT_NE(doc()->findFrameById(id), nullptr);
+    EXPECT_NE(doc()->findFrameById(id), f) << "one frame of that id, the moved one";
     caret().setMode(kKwpCaretNone);
     doc()->m_selFrames.clear(false);
   }
