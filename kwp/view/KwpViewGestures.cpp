@@ -233,6 +233,13 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   env.pressPointSet = false;
   moved = 0;
   if (keyState == 27) return;
+  // A corner drag whose release never came is over: this press is a new
+  // gesture.
+  if (pointerState == 19) {
+    endCornerDrag(m_pDoc->m_tableSel);
+    prevPointerState = pointerState;
+    pointerState = 0;
+  }
   classifyPress(&rec, 0, false);
   if (rec.pendingFrame == rec.hitFrame) rec.pendingFrame = nullptr;
   if (rec.hitPage != nullptr) updateCurrentPage(target, rec.hitPage, 0);
@@ -543,8 +550,15 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   KwpPointerState& rec = pointerRecord;
   const KrPoint point(x, y);
   if (keyState == 27) {
-    // A cancelled drag puts the screen back.
+    // A cancelled drag puts the screen back; a corner drag of selected
+    // cells stops where it stands.
     endDragFeedback();
+    if (pointerState == 19) {
+      endCornerDrag(m_pDoc->m_tableSel);
+      m_pDoc->m_tableSel.normalize();
+      prevPointerState = pointerState;
+      pointerState = 0;
+    }
     redrawKind = 18;
     pressed = 0;
     return;

@@ -216,6 +216,20 @@ TEST_F(KwpViewUpkeepTest, ACornerHandleOfTheSelectedCellsDragsThatCorner) {
   view()->onPointerUp(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
   EXPECT_EQ(selected(), "...|.x.|...");
   EXPECT_EQ(view()->pointerState, 0);
+  // A cancelled release (key-state 27) stops the drag where it stands, and
+  // the next press is a gesture of its own.
+  selectBlock(cell(0, 0), cell(0, 0));
+  {
+    const KrRect grab = screenRect(cell(0, 0));
+    const KrPoint to = centre(cell(1, 1));
+    view()->onPointerDown(nullptr, nullptr, 0, 0, grab.right - 8, grab.bottom - 8, 0, 0, 255);
+    ASSERT_EQ(view()->pointerState, 19);
+    view()->onPointerMove(nullptr, nullptr, 0, to.x, to.y, 0, 255);
+    view()->onPointerUp(nullptr, nullptr, 27, to.x, to.y, 0, 255);
+    EXPECT_EQ(view()->pointerState, 0);
+    EXPECT_EQ(sel.dragState(), 0);
+    EXPECT_EQ(selected(), "xx.|xx.|...") << "as the drag left it";
+  }
   // Hovering over the handle grabs nothing.
   selectBlock(cell(0, 0), cell(1, 1));
   view()->onPointerMove(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
