@@ -465,6 +465,19 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
   // other text: refused.
   if (dropLine == line && (dropOffset == index || dropOffset == index + 1)) return 0;
   if (band(dropLine->ownerFrame()) != band(line->ownerFrame())) return 0;
+  // A table goes neither right before nor right after a table, at the end
+  // of the line before one or at the start of the line after one.
+  if (f->m_nType == kKwpFrameTable) {
+    auto startsTable = [this](const KwpLine* l) {
+      const KwpChar* c = l != nullptr && l->getCount() > 0 ? l->getAt(0) : nullptr;
+      const KwpFrame* at = c != nullptr && c->getKind() == kKwpCharObject ? m_pDoc->findFrameById(c->code) : nullptr;
+      return at != nullptr && at->m_nType == kKwpFrameTable;
+    };
+    if ((dropOffset >= dropLine->getCount() && startsTable(dropLine->nextInFlow())) ||
+        (dropOffset == 0 && startsTable(dropLine->prevInFlow()))) {
+      return 0;
+    }
+  }
   // The object leaves its place and a copy of it arrives at the drop in one
   // step, so undo puts the frame itself back where it was.
   KwpFrame* moved = KwpLayout::cloneFrame(m_pDoc, f, nullptr);

@@ -1353,4 +1353,46 @@ TEST_F(KwpViewInsertTest, BoxesAndTablesPastedIntoAnotherDocumentNameItsRecords)
   delete other;
 }
 
+// A selected table dragged right before or right after a table (to the
+// end of the line before one, or to the start of the line after one) is
+// refused: nothing changes and no undo step is left. It moved a copy of
+// the table onto the place it had.
+TEST_F(KwpViewInsertTest, ATableDroppedNextToATableIsRefused) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  paragraph("xyz");
+  KwpFrame* table =
+      KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(0, 1000, 3000, 2000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, table, 0, kKwpOrderAppend), 1);
+  layoutAll(body());
+  ASSERT_TRUE(table->isInline());
+  KwpLine* own = table->m_pAnchorLine;
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(table->m_nAnchorIndex, 0) << "the table stands on a line of its own";
+  const std::vector<std::string> before = texts();
+  for (const bool after : {false, true}) {
+    SCOPED_TRACE(after ? "at the start of the line after it" : "at the end of the line before it");
+    KwpLine* drop = after ? body()->linkedText()->nextInList(own) : body()->linkedText()->prevInList(own);
+    ASSERT_NE(drop, nullptr);
+    caret().setLine(own, 0, kKwpCaretInsert, true, false);
+    caret().mode = kKwpCaretObjects;
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(table);
+    const int32_t steps = doc()->m_undo.undoCount();
+    view()->dropCaretPending = 1;
+    view()->dropCaretLine = drop;
+    view()->dropCaretOffset = after ? 0 : drop->getCount();
+    view()->dropText(nullptr, 0, false);
+    layoutAll(body());
+    EXPECT_EQ(texts(), before);
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), table) << "the table itself stays";
+    EXPECT_EQ(table->m_pAnchorLine, own);
+    EXPECT_EQ(doc()->m_undo.undoCount(), steps) << "no undo step";
+    EXPECT_EQ(view()->dropCaretLine, nullptr);
+  }
+  caret().setMode(kKwpCaretNone);
+  doc()->m_selFrames.clear(false);
+}
+
 }  // namespace
