@@ -29,6 +29,10 @@ class OleObject : public KwpObject {
   // lives outside the record (a package part, a storage); null where the
   // record class copies only its fields.
   virtual OleObject* copyWithSource() const { return nullptr; }
+  // Whether a copy of the record reaches its data without the document it
+  // was read from (the data is the record's own or shared with it), so the
+  // copy may go into another document.
+  virtual bool copyStandsAlone() const { return true; }
 
   int32_t kind() const { return m_nKind; }
   int32_t storageMode() const { return m_nStorageMode; }

@@ -29,6 +29,7 @@
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/OleObject.h"
 #include "kwp/layout/KwpNotes.h"
 
 namespace {
@@ -531,6 +532,10 @@ bool placeableElsewhere(const KwpFrame* f, const std::vector<KwpCharProps>& reco
       }
     }, 0);
     return !foreign;
+  }
+  if (t == kKwpFrameEmbedded) {
+    const auto* record = static_cast<const OleObject*>(static_cast<const KwpObject*>(f->content()));
+    return record == nullptr || record->copyStandsAlone();
   }
   return t == kKwpFrameLine || (t >= kKwpFrameRect && t <= kKwpFrameAngleArc) || t == kKwpFramePicture ||
          t == kKwpFrameInk;

@@ -13,6 +13,7 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/OleObjectRecord.h"
+#include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
@@ -39,6 +40,15 @@ class SourcedRecord : public OleObjectRecord {
   explicit SourcedRecord(std::shared_ptr<int> from) : OleObjectRecord(2, 1, nullptr, 0, 0), source(std::move(from)) {}
   OleObject* copyWithSource() const override { return new SourcedRecord(source); }
   std::shared_ptr<int> source;
+};
+
+// A record whose data only its document reaches (as a reader's record
+// borrowing its document's package): its copy may not leave it.
+class HomeBoundRecord : public SourcedRecord {
+ public:
+  using SourcedRecord::SourcedRecord;
+  OleObject* copyWithSource() const override { return new HomeBoundRecord(source); }
+  bool copyStandsAlone() const override { return false; }
 };
 
 class KwpViewInsertTest : public KwpLayoutTest {
@@ -1393,6 +1403,71 @@ TEST_F(KwpViewInsertTest, ATableDroppedNextToATableIsRefused) {
   }
   caret().setMode(kKwpCaretNone);
   doc()->m_selFrames.clear(false);
+}
+
+// An embedded object in text pasted into another document comes along when
+// its record's copy stands alone (its data is its own or shared); one whose
+// data only its own document reaches stays behind.
+TEST_F(KwpViewInsertTest, EmbeddedObjectsPastedIntoAnotherDocumentComeWhenTheirDataTravels) {
+  for (const bool standsAlone : {true, false}) {
+    SCOPED_TRACE(standsAlone ? "a record that stands alone" : "a record bound to its document");
+    // The first document is the current one again (the other one of the
+    // last round took the slot).
+    KrGetContext()->m_pKwpDocument = doc();
+    clearFrame(body());
+    KwpLine* line = paragraph("abcd");
+    KwpFrame* f = doc()->createFrame(kKwpFrameEmbedded);
+    ASSERT_NE(f, nullptr);
+    f->m_rect = KrRect(0, 0, 300, 300);
+    auto source = std::make_shared<int>(5);
+    if (standsAlone) {
+      f->setContent(static_cast<KwpObject*>(new SourcedRecord(source)));
+    } else {
+      f->setContent(static_cast<KwpObject*>(new HomeBoundRecord(source)));
+    }
+    ASSERT_EQ(view()->anchorFrameAt(line, 2, f, 0, kKwpOrderAppend), 1);
+    f->setPage(page(), 0);
+    layoutAll(body());
+    doc()->m_nSerial = 1;
+    caret().setLine(line, 4, kKwpCaretText, true, false);
+    caret().setSelection(line, 1, -1);
+    caret().setMode(kKwpCaretText);
+    ASSERT_EQ(view()->copySelection(), 1);
+    caret().setMode(kKwpCaretNone);
+
+    KwpDoc* other = new KwpDoc();
+    KwpLayoutDocState::reset(other);
+    other->m_nSerial = 2;
+    KwpFrame* frame = new KwpFrame();
+    frame->m_nType = kKwpFrameBody;
+    frame->setContent(frame->createContent(kKwpFrameBody));
+    frame->setId(other->issueFrameId(), 0);
+    frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+    other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+    frame->setPage(other->getPageAt(1), 0);
+    KwpLine* into = paragraph(frame, u"q");
+    other->m_caret.setLine(into, 0, kKwpCaretInsert, true, false);
+    ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+    const KwpLine* pasted = frame->linkedText()->first();
+    ASSERT_NE(pasted, nullptr);
+    KwpFrame* arrived = nullptr;
+    for (int32_t i = 0; i < pasted->getCount(); ++i) {
+      const KwpChar* c = pasted->getAt(i);
+      if (c->getKind() == kKwpCharObject) arrived = other->findFrameById(c->code);
+    }
+    EXPECT_EQ(arrived != nullptr, standsAlone);
+    if (arrived != nullptr) {
+      EXPECT_EQ(arrived->m_nType, kKwpFrameEmbedded);
+      auto* record = static_cast<SourcedRecord*>(static_cast<KwpObject*>(arrived->content()));
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->source, source);
+    }
+    other->m_caret.setMode(kKwpCaretNone);
+    KwpClipBlock::setCurrent(nullptr);
+    KwpLayoutDocState::forget(other);
+    delete other;
+  }
+  KrGetContext()->m_pKwpDocument = doc();
 }
 
 }  // namespace
