@@ -942,7 +942,15 @@ void KwpView::onPointerSecondDown(KwpViewerScroll* viewer, KrPainter* target, in
   rec.keyState = keyState;
   if (drawingMode(pointerMode) && pointerMode != 1) return;
   const KrPoint point(x, y);
-  if (classifyPress(&rec, 0, false) != 0 && rec.hitFrame != nullptr) {
+  const int32_t classified = classifyPress(&rec, 0, false);
+  // A second press selects words: a corner handle under it grabs nothing,
+  // and a corner drag the first press began ends.
+  if (pointerState == 19) {
+    endCornerDrag(m_pDoc->m_tableSel);
+    prevPointerState = 19;
+    pointerState = 0;
+  }
+  if (classified != 0 && rec.hitFrame != nullptr) {
     int32_t kind = 0;
     const int32_t editing = getEditFrameKind(&kind);
     const int32_t region = editing != 0 ? kind : 0;

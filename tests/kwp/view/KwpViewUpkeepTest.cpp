@@ -230,6 +230,16 @@ TEST_F(KwpViewUpkeepTest, ACornerHandleOfTheSelectedCellsDragsThatCorner) {
     EXPECT_EQ(sel.dragState(), 0);
     EXPECT_EQ(selected(), "xx.|xx.|...") << "as the drag left it";
   }
+  // A second press on the handle (a long press) selects words: the corner
+  // is let go.
+  selectBlock(cell(0, 0), cell(1, 1));
+  view()->onPointerDown(nullptr, nullptr, 0, 0, focus.right - 8, focus.bottom - 8, 0, 0, 255);
+  ASSERT_EQ(view()->pointerState, 19);
+  view()->onPointerSecondDown(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8);
+  EXPECT_NE(view()->pointerState, 19);
+  EXPECT_EQ(sel.dragState(), 0);
+  view()->onPointerUp(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
+  EXPECT_EQ(view()->pointerState, 0);
   // Hovering over the handle grabs nothing.
   selectBlock(cell(0, 0), cell(1, 1));
   view()->onPointerMove(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
