@@ -537,8 +537,9 @@ bool placeableElsewhere(const KwpFrame* f, const std::vector<KwpCharProps>& reco
     const auto* record = static_cast<const OleObject*>(static_cast<const KwpObject*>(f->content()));
     return record == nullptr || record->copyStandsAlone();
   }
+  // A chart carries its part's bytes and makes its chart from them.
   return t == kKwpFrameLine || (t >= kKwpFrameRect && t <= kKwpFrameAngleArc) || t == kKwpFramePicture ||
-         t == kKwpFrameInk;
+         t == kKwpFrameInk || t == kKwpFrameChart;
 }
 
 // The tables of a placed copy take ids of their new document.

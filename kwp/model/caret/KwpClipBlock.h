@@ -13,13 +13,13 @@
 // notes (numbered within the block; a paste gives them the numbers of their
 // new place). Object anchors come with copies of their frames, which a
 // paste into the same document places anew. Pasted into another document,
-// pictures, drawn shapes, ink, text boxes and tables (their text renamed
-// like the lines, each table under a new id), embedded objects whose
-// records stand alone, and groups of them come as well, their pictures added to that document's cache from the picture
+// pictures, drawn shapes, ink, charts, text boxes and tables (their text
+// renamed like the lines, each table under a new id), embedded objects
+// whose records stand alone, and groups of them come as well, their pictures added to that document's cache from the picture
 // files of the block's document (the clipboard goes whenever a document
 // does, so that document is there while its block is the clipboard's);
-// objects in a box's or a cell's text, charts and embedded objects whose
-// data their document's package holds stay behind, so a block never names a frame, picture or record of another
+// objects in a box's or a cell's text and embedded objects whose data
+// their document's package holds stay behind, so a block never names a frame, picture or record of another
 // document. The field records (links) that field marks
 // name come as copies too: pasted into another document each is added
 // there once under an identifier of that document, which the marks take.

@@ -12,6 +12,7 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
@@ -1407,24 +1408,35 @@ TEST_F(KwpViewInsertTest, ATableDroppedNextToATableIsRefused) {
 
 // An embedded object in text pasted into another document comes along when
 // its record's copy stands alone (its data is its own or shared); one whose
-// data only its own document reaches stays behind.
+// data only its own document reaches stays behind. A chart comes with the
+// bytes of its part.
 TEST_F(KwpViewInsertTest, EmbeddedObjectsPastedIntoAnotherDocumentComeWhenTheirDataTravels) {
-  for (const bool standsAlone : {true, false}) {
-    SCOPED_TRACE(standsAlone ? "a record that stands alone" : "a record bound to its document");
+  for (const int32_t kind : {0, 1, 2}) {
+    const bool standsAlone = kind != 1;
+    const bool chart = kind == 2;
+    SCOPED_TRACE(chart ? "a chart" : standsAlone ? "a record that stands alone" : "a record bound to its document");
     // The first document is the current one again (the other one of the
     // last round took the slot).
     KrGetContext()->m_pKwpDocument = doc();
     clearFrame(body());
     KwpLine* line = paragraph("abcd");
-    KwpFrame* f = doc()->createFrame(kKwpFrameEmbedded);
-    ASSERT_NE(f, nullptr);
-    f->m_rect = KrRect(0, 0, 300, 300);
+    KwpFrame* f = nullptr;
     auto source = std::make_shared<int>(5);
-    if (standsAlone) {
-      f->setContent(static_cast<KwpObject*>(new SourcedRecord(source)));
+    if (chart) {
+      auto* c = new KwpChartFrame();
+      c->setId(doc()->issueFrameId(), 0);
+      ASSERT_TRUE(c->setChartPartBytes("<c:chartSpace/>", 15));
+      f = c;
     } else {
-      f->setContent(static_cast<KwpObject*>(new HomeBoundRecord(source)));
+      f = doc()->createFrame(kKwpFrameEmbedded);
+      ASSERT_NE(f, nullptr);
+      if (standsAlone) {
+        f->setContent(static_cast<KwpObject*>(new SourcedRecord(source)));
+      } else {
+        f->setContent(static_cast<KwpObject*>(new HomeBoundRecord(source)));
+      }
     }
+    f->m_rect = KrRect(0, 0, 300, 300);
     ASSERT_EQ(view()->anchorFrameAt(line, 2, f, 0, kKwpOrderAppend), 1);
     f->setPage(page(), 0);
     layoutAll(body());
@@ -1456,7 +1468,10 @@ TEST_F(KwpViewInsertTest, EmbeddedObjectsPastedIntoAnotherDocumentComeWhenTheirD
       if (c->getKind() == kKwpCharObject) arrived = other->findFrameById(c->code);
     }
     EXPECT_EQ(arrived != nullptr, standsAlone);
-    if (arrived != nullptr) {
+    if (arrived != nullptr && chart) {
+      ASSERT_EQ(arrived->m_nType, kKwpFrameChart);
+      EXPECT_EQ(static_cast<KwpChartFrame*>(arrived)->chartPartBytes(), "<c:chartSpace/>");
+    } else if (arrived != nullptr) {
       EXPECT_EQ(arrived->m_nType, kKwpFrameEmbedded);
       auto* record = static_cast<SourcedRecord*>(static_cast<KwpObject*>(arrived->content()));
       ASSERT_NE(record, nullptr);
