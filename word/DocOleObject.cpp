@@ -1,6 +1,7 @@
 #include "word/DocOleObject.h"
 
 #include <cstdio>
+#include <new>
 
 #include "common/text/KrString.h"
 #include "image/KrOleObject.h"
@@ -11,6 +12,14 @@ DocOleObject::DocOleObject(std::shared_ptr<KrStorage> storage, uint32_t location
       m_storage(std::move(storage)) {}
 
 DocOleObject::~DocOleObject() { delete m_object; }
+
+OleObject* DocOleObject::copyWithSource() const {
+  try {
+    return new DocOleObject(m_storage, location());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 int32_t DocOleObject::extract() {
   if (m_object == nullptr) {

@@ -24,6 +24,8 @@ class DocOleObject : public OleObjectRecord {
   // 1 when the object's native data was written out (or named a link);
   // the file is then at path().
   int32_t extract() override;
+  // The same entry of the same (shared) storage.
+  OleObject* copyWithSource() const override;
   // The extraction's outcome: what it found, its error and its file.
   const KrOleObject* object() const { return m_object; }
 

@@ -230,6 +230,9 @@ void placeTextPlaceholder(KwpDoc* doc, KwpPage* page, int32_t number, const KrRe
 // match its kind is not copied rather than read as the wrong class.
 KwpObject* copyObjectRecord(void* content) {
   const OleObject* record = static_cast<const OleObject*>(static_cast<KwpObject*>(content));
+  // A reader's record whose data lives in its document copies itself with
+  // that source; a bare copy of its fields could no longer be taken out.
+  if (OleObject* own = record->copyWithSource()) return own;
   switch (record->kind()) {
     case 1:
     case 3:

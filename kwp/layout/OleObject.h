@@ -25,6 +25,14 @@ class OleObject : public KwpObject {
   // The record class (the engine runs without run-time type information):
   // 0 this base, 1 OleObjectRecord, 2 OleLinkRecord, 7 HwpObjectRecord.
   virtual int32_t recordClass() const { return 0; }
+  // A copy that still reaches the object's data, for records whose data
+  // lives outside the record (a package part, a storage); null where the
+  // record class copies only its fields.
+  virtual OleObject* copyWithSource() const { return nullptr; }
+  // Whether a copy of the record reaches its data without the document it
+  // was read from (the data is the record's own or shared with it), so the
+  // copy may go into another document.
+  virtual bool copyStandsAlone() const { return true; }
 
   int32_t kind() const { return m_nKind; }
   int32_t storageMode() const { return m_nStorageMode; }

@@ -4,6 +4,7 @@
 // extension of a block, Tab between cells, and the press, move and extend
 // steps of a pointer gesture that builds a block.
 #include <algorithm>
+#include <utility>
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -330,6 +331,14 @@ int32_t KwpTableSelection::pointerDown(KwpCell* cell) {
     return 1;
   }
   return 0;
+}
+
+int32_t KwpTableSelection::beginCornerDrag(KwpCell* grabbed) {
+  if (grabbed == nullptr || m_nBlock == 0 || m_pAnchorCell == nullptr || m_pFocusCell == nullptr) return 0;
+  if (grabbed != m_pAnchorCell && grabbed != m_pFocusCell) return 0;
+  if (grabbed == m_pAnchorCell && grabbed != m_pFocusCell) std::swap(m_pAnchorCell, m_pFocusCell);
+  m_nDragState = 3;
+  return 1;
 }
 
 int32_t KwpTableSelection::pointerMove(KwpCell* cell, bool end) {

@@ -17,11 +17,19 @@
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpFieldBase.h"
+#include "kwp/model/text/KwpFieldList.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/model/styles/KwpStyle.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
+#include "common/context/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/PictureCache.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/OleObject.h"
 #include "kwp/layout/KwpNotes.h"
 
 namespace {
@@ -40,6 +48,9 @@ T* tryNew(Args&&... args) {
 KwpClipBlock* g_clipboard = nullptr;
 
 constexpr int32_t kMaxLines = 1 << 20;
+
+// A field's start or end mark, whose code is the id of its field record.
+bool namesFieldRecord(const KwpChar* c) { return c->getKind() == kKwpCharField && (c->getFlags() & 0x03) != 0; }
 
 // Cells a block carries: text, field runs and hyperlink marks, object
 // anchors of its lines (their frames are copied into the block), the note
@@ -126,6 +137,10 @@ bool KwpClipBlock::keepRecords(KwpDoc* doc, const KwpLine* l) {
       keepStyle(doc, charRecords[h].charStyleId);
     }
   }
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = l->getAt(i);
+    if (namesFieldRecord(c)) keepItem(doc, c->code);
+  }
   keepStyle(doc, l->m_nParaStyleId);
   keepNumbering(doc, l->m_nNumberingId);
   const int32_t p = l->m_nParaIndex;
@@ -189,9 +204,32 @@ void KwpClipBlock::keepNumbering(KwpDoc* doc, int32_t id) {
   numberings.emplace_back(id, std::move(copy));
 }
 
-// Source index -> target index of the fonts, styles and lists met so far.
+void KwpClipBlock::keepItem(KwpDoc* doc, int32_t id) {
+  if (id <= 0) return;
+  for (const auto& item : items) {
+    if (item.first == id) return;
+  }
+  const KwpFieldBase* source = doc->m_fields.findById(id);
+  if (source == nullptr) return;
+  std::unique_ptr<KwpFieldBase> copy;
+  try {
+    copy.reset(KwpFieldList::clone(source));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (copy != nullptr) items.emplace_back(id, std::move(copy));
+}
+
+// Source index -> target index of the fonts, styles, lists and field
+// records met so far.
 struct KwpClipBlock::TargetIds {
-  std::vector<std::pair<int32_t, int32_t>> fonts, styles, lists;
+  std::vector<std::pair<int32_t, int32_t>> fonts, styles, lists, items;
+  // One-entry caches of the last records renamed: runs of equal records
+  // are common.
+  int32_t lastChar = -1;
+  uint16_t lastCharHandle = 0;
+  int32_t lastPara = -1;
+  int32_t lastParaHandle = 0;
   static bool find(const std::vector<std::pair<int32_t, int32_t>>& map, int32_t from, int32_t* to) {
     for (const auto& p : map) {
       if (p.first == from) {
@@ -267,6 +305,35 @@ int32_t KwpClipBlock::targetNumbering(KwpDoc* target, int32_t id, TargetIds* ids
   return to;
 }
 
+int32_t KwpClipBlock::targetItem(KwpDoc* target, int32_t id, TargetIds* ids) const {
+  if (id <= 0) return 0;
+  int32_t to = 0;
+  if (TargetIds::find(ids->items, id, &to)) return to;
+  // A record the block did not keep is none in the target: its id there
+  // would name another record.
+  to = 0;
+  for (const auto& item : items) {
+    if (item.first != id) continue;
+    KwpFieldBase* copy = nullptr;
+    try {
+      copy = KwpFieldList::clone(item.second.get());
+    } catch (const std::bad_alloc&) {
+      copy = nullptr;
+    }
+    if (copy == nullptr) break;
+    bool stored = false;
+    const int32_t added = target->m_fields.add(copy, &stored);
+    if (!stored || added <= 0 || added > 0xFFFF) {
+      if (!stored) delete copy;
+      break;
+    }
+    to = added;
+    break;
+  }
+  ids->items.emplace_back(id, to);
+  return to;
+}
+
 bool KwpClipBlock::captureNote(KwpDoc* doc, int32_t noteKind, int32_t number, int32_t blockNumber) {
   KwpLine* first = KwpNotes::findNoteLine(doc, noteKind, number);
   if (first == nullptr || first->m_nGroupRef != number) return true;  // a reference without text
@@ -306,6 +373,8 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
   fontRecordUsed.clear();
   styles.clear();
   numberings.clear();
+  items.clear();
+  sourceDoc = doc;
   delete frames;
   frames = nullptr;
   itemCount = 0;
@@ -402,20 +471,162 @@ bool holdsAnchors(const KwpFrame* f, int32_t depth) {
 
 }  // namespace
 
+namespace {
+
+// Every text line a frame holds: a box's lines, each cell's lines of a
+// table, the lines of a group's members.
+template <class Fn>
+void forEachFrameLine(const KwpFrame* f, const Fn& fn, int32_t depth) {
+  if (f == nullptr || depth > 32) return;
+  if (f->isGroup()) {
+    const KwpFrameList* members = f->memberList();
+    for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m))
+      forEachFrameLine(m, fn, depth + 1);
+    return;
+  }
+  auto textOf = [&](const KwpLinkedText* text) {
+    int32_t guard = 0;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && guard < kMaxLines;
+         l = text->nextInList(l), ++guard)
+      fn(l);
+  };
+  if (f->isTextBearing()) {
+    textOf(f->linkedText());
+  } else if (const KwpTable* t = f->m_nType == kKwpFrameTable ? f->table() : nullptr) {
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
+        if (cell->m_pFrame != nullptr) textOf(cell->m_pFrame->linkedText());
+      }
+    }
+  }
+}
+
+// Frames a paste into another document can place: a drawing, a picture,
+// ink, a text box or a table whose text holds no objects, notes or memos,
+// or a group of such; their text is renamed by that document's records.
+// A cell's kind is read from the block's records (the cells index those,
+// not the current document's pool); records the block lacks count as
+// foreign.
+bool placeableElsewhere(const KwpFrame* f, const std::vector<KwpCharProps>& records,
+                        const std::vector<uint8_t>& used, int32_t depth) {
+  if (f == nullptr || depth > 32) return false;
+  if (f->isGroup()) {
+    const KwpFrameList* members = f->memberList();
+    for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
+      if (!placeableElsewhere(m, records, used, depth + 1)) return false;
+    }
+    return true;
+  }
+  const uint8_t t = f->m_nType;
+  if (t == kKwpFrameTextBox || t == kKwpFrameTable) {
+    bool foreign = false;
+    forEachFrameLine(f, [&](const KwpLine* l) {
+      for (int32_t i = 0; i < l->getCount() && !foreign; ++i) {
+        const uint16_t p = l->getAt(i)->propIndex;
+        if (p >= records.size() || used[p] == 0) {
+          foreign = true;
+          break;
+        }
+        const uint8_t kind = records[p].kind;
+        foreign = kind == kKwpCharObject || kind == kKwpCharMark || kind == kKwpCharMemo;
+      }
+    }, 0);
+    return !foreign;
+  }
+  if (t == kKwpFrameEmbedded) {
+    const auto* record = static_cast<const OleObject*>(static_cast<const KwpObject*>(f->content()));
+    return record == nullptr || record->copyStandsAlone();
+  }
+  // A chart carries its part's bytes and makes its chart from them.
+  return t == kKwpFrameLine || (t >= kKwpFrameRect && t <= kKwpFrameAngleArc) || t == kKwpFramePicture ||
+         t == kKwpFrameInk || t == kKwpFrameChart;
+}
+
+// The tables of a placed copy take ids of their new document.
+void renumberTables(KwpDoc* target, KwpFrame* f, int32_t depth) {
+  if (f == nullptr || depth > 32) return;
+  if (f->isGroup()) {
+    KwpFrameList* members = f->memberList();
+    for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m))
+      renumberTables(target, m, depth + 1);
+    return;
+  }
+  if (f->m_nType == kKwpFrameTable && f->table() != nullptr) f->table()->assignId(target);
+}
+
+}  // namespace
+
 bool KwpClipBlock::captureFrame(KwpDoc* doc, KwpChar* c) {
   KwpFrame* source = doc->findFrameById(c->code);
-  // An embedded object's copy keeps only its record's names, not the
-  // package its data is read from: it is not carried.
-  if (source == nullptr || source->m_nType == kKwpFrameEmbedded || holdsAnchors(source, 0)) return false;
+  if (source == nullptr || holdsAnchors(source, 0)) return false;
   if (frames == nullptr && (frames = tryNew<KwpFrameList>()) == nullptr) return false;
   KwpFrame* copy = KwpLayout::cloneFrame(doc, source, nullptr);
   if (copy == nullptr) return false;
+  // An embedded object whose record cannot be copied would come back as
+  // its preview alone: it is not carried.
+  if (source->m_nType == kKwpFrameEmbedded && source->content() != nullptr && copy->content() == nullptr) {
+    delete copy;
+    return false;
+  }
   copy->setPage(nullptr, 7);
   copy->setId(doc->issueFrameId(), 4);
   copy->m_pAnchorLine = nullptr;
   frames->insertByOrder(copy, kKwpOrderAppend);
   c->code = static_cast<uint16_t>(copy->m_nId);
+  // The records the copy's own text names, for a paste into another
+  // document.
+  forEachFrameLine(copy, [&](const KwpLine* l) { keepRecords(doc, l); }, 0);
   return true;
+}
+
+
+void KwpClipBlock::rehomePictures(KwpDoc* target, KwpFrame* f, std::vector<std::pair<uint32_t, uint32_t>>* added,
+                                  int32_t depth) const {
+  if (f == nullptr || depth > 32) return;
+  if (f->isGroup()) {
+    KwpFrameList* members = f->memberList();
+    for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m))
+      rehomePictures(target, m, added, depth + 1);
+    return;
+  }
+  // The target's id of a source picture: added from the source's picture
+  // file the first time, 0 when there is none to read.
+  KwpDoc* source = g_clipboard == this && sourceDoc != target ? sourceDoc : nullptr;
+  auto targetId = [&](uint32_t id) -> uint32_t {
+    for (const auto& p : *added) {
+      if (p.first == id) return p.second;
+    }
+    uint32_t to = 0;
+    PictureCacheEntry* entry = source != nullptr ? source->m_pictures.find(id) : nullptr;
+    uint32_t size = 0;
+    const uint8_t* data = entry != nullptr && entry->m_pImage != nullptr ? entry->m_pImage->sourceData(&size, 1) : nullptr;
+    auto* bytes = data != nullptr && size > 0 && size <= 0x7FFFFFFF
+                      ? static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(size)))
+                      : nullptr;
+    if (bytes != nullptr) {
+      std::copy(data, data + size, bytes);
+      to = target->m_pictures.addPictureBytes(bytes, size);
+    }
+    added->emplace_back(id, to);
+    return to;
+  };
+  if (auto* shape = dynamic_cast<KrShape*>(f->shapeFormat())) {
+    // The copy's picture objects read the other document's cache.
+    shape->releasePictures(true, false);
+    for (KrPictureFormat* format : {shape->m_pPicture, shape->m_fill.m_pPicture}) {
+      if (format == nullptr || format->m_nPictureId == 0) continue;
+      format->m_nPictureId = targetId(format->m_nPictureId);
+      format->m_nHandle = 0;
+    }
+    shape->preparePictures(&target->m_pictures);
+  }
+  if ((f->m_nFlags1 & 0x80) != 0 && f->m_nWordA != 0) {
+    // The copy counted itself a holder of the target's picture of the same
+    // id, which is another picture.
+    const uint32_t old = static_cast<uint32_t>(f->m_nWordA);
+    if (target->m_pictures.find(old) != nullptr) target->m_pictures.release(old, 1, 0);
+    f->m_nWordA = static_cast<int32_t>(targetId(old));
+  }
 }
 
 const KwpFrame* KwpClipBlock::frameById(int32_t id) const {
@@ -428,9 +639,11 @@ const KwpFrame* KwpClipBlock::frameById(int32_t id) const {
 int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool headerFooter,
                                   std::vector<KwpFrame*>* placed) const {
   if (target == nullptr || text == nullptr) return 0;
-  // The frames name the pictures and records of the block's own document:
-  // pasted into another, the text comes without them.
+  // Pasted into another document only the frames whose content is their
+  // own come, their pictures added to its cache.
   const bool sameDocument = target->m_nSerial == sourceStamp;
+  std::vector<std::pair<uint32_t, uint32_t>> addedPictures;
+  TargetIds ids;
   KwpFrameList* home = headerFooter ? &target->m_extraFrames : &target->m_floatFrames;
   int32_t count = 0;
   std::vector<uint8_t> drop;
@@ -440,9 +653,19 @@ int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool head
     for (int32_t i = 0; i < l->getCount(); ++i) {
       KwpChar* c = l->getAt(i);
       if (c->getKind() != kKwpCharObject) continue;
-      const KwpFrame* own = sameDocument ? frameById(c->code) : nullptr;
+      const KwpFrame* own = frameById(c->code);
+      if (!sameDocument && !placeableElsewhere(own, charRecords, charRecordUsed, 0)) own = nullptr;
       // Each paste places copies of its own: the block may be pasted again.
       KwpFrame* copy = own != nullptr ? KwpLayout::cloneFrame(target, const_cast<KwpFrame*>(own), nullptr) : nullptr;
+      if (copy != nullptr && !sameDocument) {
+        rehomePictures(target, copy, &addedPictures, 0);
+        forEachFrameLine(copy, [&](KwpLine* line) {
+          mapLine(target, line, &ids);
+          KwpLineState::setPending(line, true);
+        }, 0);
+      }
+      // A pasted table is a table of its own.
+      if (copy != nullptr) renumberTables(target, copy, 0);
       if (copy == nullptr) {
         drop[static_cast<size_t>(i)] = 1;
         dropped = true;
@@ -526,15 +749,44 @@ bool KwpClipBlock::isConsistent() const {
   return count == itemCount;
 }
 
+void KwpClipBlock::mapLine(KwpDoc* target, KwpLine* copy, TargetIds* ids) const {
+  for (int32_t i = 0; i < copy->getCount(); ++i) {
+    KwpChar* c = copy->getAt(i);
+    if (c->propIndex != ids->lastChar) {
+      ids->lastChar = c->propIndex;
+      // Fonts and the character style are named again by the target's own
+      // indexes; a record the block does not hold is the target's first.
+      if (c->propIndex < charRecords.size() && charRecordUsed[c->propIndex] != 0) {
+        KwpCharProps record;
+        record.copy(charRecords[c->propIndex]);
+        record.eastAsianFont = targetFont(target, record.eastAsianFont, ids);
+        record.latinFont = targetFont(target, record.latinFont, ids);
+        record.charStyleId = static_cast<uint16_t>(targetStyle(target, record.charStyleId, ids, 0));
+        ids->lastCharHandle = target->m_charProps.findOrAdd(record);
+      } else {
+        ids->lastCharHandle = 0;
+      }
+    }
+    c->propIndex = ids->lastCharHandle;
+    // A field mark names the target's copy of its record.
+    if (namesFieldRecord(c)) c->code = static_cast<uint16_t>(targetItem(target, c->code, ids));
+  }
+  if (copy->m_nParaIndex != ids->lastPara) {
+    ids->lastPara = copy->m_nParaIndex;
+    const size_t p = static_cast<size_t>(copy->m_nParaIndex);
+    ids->lastParaHandle = copy->m_nParaIndex >= 0 && p < paraRecords.size() && paraRecordUsed[p] != 0
+                              ? target->m_paraProps.findOrAdd(paraRecords[p])
+                              : 0;
+  }
+  copy->m_nParaIndex = ids->lastParaHandle;
+  copy->m_nParaStyleId = targetStyle(target, copy->m_nParaStyleId, ids, 0);
+  copy->m_nNumberingId = targetNumbering(target, copy->m_nNumberingId, ids);
+}
+
 KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source, bool notes) const {
   KwpLinkedText* out = tryNew<KwpLinkedText>();
   if (out == nullptr) return nullptr;
   const bool sameDocument = target->m_nSerial == sourceStamp;
-  // One-entry caches: runs of equal records are common.
-  int32_t lastChar = -1;
-  uint16_t lastCharHandle = 0;
-  int32_t lastPara = -1;
-  int32_t lastParaHandle = 0;
   TargetIds ids;
   for (KwpLine* l = source->first(); l != nullptr; l = source->nextInList(l)) {
     KwpLine* copy = copyLine(l);
@@ -544,30 +796,7 @@ KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source
     }
     // Note text is laid out afresh where it goes.
     if (notes) KwpLineState::setPending(copy, true);
-    if (!sameDocument) {
-      for (int32_t i = 0; i < copy->getCount(); ++i) {
-        KwpChar* c = copy->getAt(i);
-        if (c->propIndex != lastChar) {
-          lastChar = c->propIndex;
-          // Fonts and the character style are named again by the
-          // target's own indexes.
-          KwpCharProps record;
-          record.copy(charRecords[c->propIndex]);
-          record.eastAsianFont = targetFont(target, record.eastAsianFont, &ids);
-          record.latinFont = targetFont(target, record.latinFont, &ids);
-          record.charStyleId = static_cast<uint16_t>(targetStyle(target, record.charStyleId, &ids, 0));
-          lastCharHandle = target->m_charProps.findOrAdd(record);
-        }
-        c->propIndex = lastCharHandle;
-      }
-      if (copy->m_nParaIndex != lastPara) {
-        lastPara = copy->m_nParaIndex;
-        lastParaHandle = target->m_paraProps.findOrAdd(paraRecords[static_cast<size_t>(copy->m_nParaIndex)]);
-      }
-      copy->m_nParaIndex = lastParaHandle;
-      copy->m_nParaStyleId = targetStyle(target, copy->m_nParaStyleId, &ids, 0);
-      copy->m_nNumberingId = targetNumbering(target, copy->m_nNumberingId, &ids);
-    }
+    if (!sameDocument) mapLine(target, copy, &ids);
     out->append(copy);
   }
   return out;

@@ -65,6 +65,52 @@ bool undoOff() {
   return env != nullptr && env->m_bUndoOff != 0;
 }
 
+// The object anchors of the ordered range from (a, ao) to (c, co).
+int32_t rangeObjects(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
+  constexpr int32_t kMaxLines = 1 << 20;
+  int32_t walked = 0, count = 0;
+  for (KwpLine* l = a; l != nullptr && walked < kMaxLines; l = l->nextInFlow(), ++walked) {
+    const int32_t from = l == a ? std::max(ao, 0) : 0;
+    const int32_t to = l == c ? std::min(co, l->getCount()) : l->getCount();
+    for (int32_t i = from; i < to; ++i) {
+      const KwpChar* ch = l->getAt(i);
+      if (ch != nullptr && ch->getKind() == kKwpCharObject) ++count;
+    }
+    if (l == c) break;
+  }
+  return count;
+}
+
+// The object anchors a block's lines carry.
+int32_t blockObjects(const KwpClipBlock* block) {
+  int32_t count = 0;
+  const KwpLinkedText* lines = block != nullptr ? block->lines : nullptr;
+  for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr; l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharObject) ++count;
+    }
+  }
+  return count;
+}
+
+// Whether a block made of the caret's range would carry every object
+// anchored in it: a block leaves out what it cannot copy, so removing the
+// range after such a copy would lose those objects.
+bool blockCarriesRangeObjects(KwpDoc* doc, KwpCaret* caret) {
+  KwpLine* a = caret->anchorLine;
+  int32_t ao = caret->anchorOffset, ai = -1;
+  KwpLine* c = caret->caretLine;
+  int32_t co = caret->caretOffset, ci = -1;
+  if (a == nullptr || c == nullptr) return true;
+  KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
+  const int32_t objects = rangeObjects(a, ao, c, co);
+  if (objects == 0) return true;
+  KwpClipBlock* trial = KwpClipBlock::fromSelection(doc);
+  const int32_t carried = blockObjects(trial);
+  delete trial;
+  return carried >= objects;
+}
+
 }  // namespace
 
 int32_t KwpView::copySelection() {
@@ -84,6 +130,8 @@ int32_t KwpView::copySelection() {
 int32_t KwpView::cutSelection() {
   if (m_pDoc == nullptr || caret == nullptr || caret->mode != kKwpCaretText) return 0;
   if (!caret->canDeleteSelection()) return 0;
+  // Text holding an object the clipboard cannot carry stays where it is.
+  if (!m_pDoc->m_tableSel.hasBlock() && !blockCarriesRangeObjects(m_pDoc, caret)) return 0;
   if (copySelection() == 0) return 0;
   return caret->deleteSelection(!undoOff()) != 0 ? 1 : 0;
 }
@@ -294,37 +342,6 @@ void KwpView::placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t 
   }
 }
 
-namespace {
-
-// The object anchors of the ordered range from (a, ao) to (c, co).
-int32_t rangeObjects(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
-  constexpr int32_t kMaxLines = 1 << 20;
-  int32_t walked = 0, count = 0;
-  for (KwpLine* l = a; l != nullptr && walked < kMaxLines; l = l->nextInFlow(), ++walked) {
-    const int32_t from = l == a ? std::max(ao, 0) : 0;
-    const int32_t to = l == c ? std::min(co, l->getCount()) : l->getCount();
-    for (int32_t i = from; i < to; ++i) {
-      const KwpChar* ch = l->getAt(i);
-      if (ch != nullptr && ch->getKind() == kKwpCharObject) ++count;
-    }
-    if (l == c) break;
-  }
-  return count;
-}
-
-// The object anchors a block's lines carry.
-int32_t blockObjects(const KwpClipBlock* block) {
-  int32_t count = 0;
-  const KwpLinkedText* lines = block != nullptr ? block->lines : nullptr;
-  for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr; l = lines->nextInList(l)) {
-    for (int32_t i = 0; i < l->getCount(); ++i) {
-      if (l->getAt(i)->getKind() == kKwpCharObject) ++count;
-    }
-  }
-  return count;
-}
-
-}  // namespace
 
 void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   if (m_pDoc == nullptr || caret == nullptr || dropCaretPending == 0) return;
@@ -371,21 +388,15 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   // A block carries pictures, shapes and boxes, not every object (charts,
   // controls, embedded objects): moved, the text would leave those behind,
   // deleted with the range. Such a move is refused.
-  if (!copy) {
-    const int32_t objects = rangeObjects(a, ao, c, co);
-    if (objects > 0) {
-      KwpClipBlock* trial = KwpClipBlock::fromSelection(m_pDoc);
-      const int32_t carried = blockObjects(trial);
-      delete trial;
-      if (carried < objects) {
-        clear();
-        return;
-      }
-    }
+  if (!copy && !blockCarriesRangeObjects(m_pDoc, caret)) {
+    clear();
+    return;
   }
-  // A block carries no notes: a copy of text that refers to one only
-  // moves the caret to the drop.
-  if (copy && (caret->selectionContains(kKwpCharMark, 1) || caret->selectionContains(kKwpCharMark, 4))) {
+  // A copy of text that refers to a note, or that the document does not
+  // copy (it cuts through a field, or spans too many pages), only moves the
+  // caret to the drop.
+  if (copy && (caret->selectionContains(kKwpCharMark, 1) || caret->selectionContains(kKwpCharMark, 4) ||
+               KwpLayout::checkCopyRange(caret) != 1)) {
     caret->setLine(dropLine, dropOffset, kKwpCaretInsert, true, false);
     scrollToCaret(dropLine, dropOffset, 0, false);
     clear();
@@ -419,7 +430,21 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   }
   dropCaretLine = dropLine;
   dropCaretOffset = std::clamp(dropOffset, 0, dropLine->getCount());
-  insertBlock(block, true);
+  const int32_t inserted = insertBlock(block, true);
+  // A move ends without a selection: no objects, and the caret off unless
+  // an object stands at it, which becomes the selection instead. A copy
+  // keeps the copied text selected.
+  if (inserted != 0 && !copy) {
+    m_pDoc->m_selFrames.clear(false);
+    const KwpChar* at = caret->caretLine != nullptr ? caret->caretLine->getAt(caret->caretOffset) : nullptr;
+    KwpFrame* object = at != nullptr && at->getKind() == kKwpCharObject ? m_pDoc->findFrameById(at->code) : nullptr;
+    if (object != nullptr) {
+      m_pDoc->m_selFrames.append(object);
+      m_pDoc->redrawFrame(object);
+    } else {
+      caret->setMode(kKwpCaretNone);
+    }
+  }
   delete block;
   m_pDoc->setModified(true);
   clear();
@@ -440,16 +465,35 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
   // other text: refused.
   if (dropLine == line && (dropOffset == index || dropOffset == index + 1)) return 0;
   if (band(dropLine->ownerFrame()) != band(line->ownerFrame())) return 0;
+  // A table goes neither right before nor right after a table, at the end
+  // of the line before one or at the start of the line after one.
+  if (f->m_nType == kKwpFrameTable) {
+    auto startsTable = [this](const KwpLine* l) {
+      const KwpChar* c = l != nullptr && l->getCount() > 0 ? l->getAt(0) : nullptr;
+      const KwpFrame* at = c != nullptr && c->getKind() == kKwpCharObject ? m_pDoc->findFrameById(c->code) : nullptr;
+      return at != nullptr && at->m_nType == kKwpFrameTable;
+    };
+    if ((dropOffset >= dropLine->getCount() && startsTable(dropLine->nextInFlow())) ||
+        (dropOffset == 0 && startsTable(dropLine->prevInFlow()))) {
+      return 0;
+    }
+  }
   // The object leaves its place and a copy of it arrives at the drop in one
   // step, so undo puts the frame itself back where it was.
-  // An embedded object's copy keeps only its record's names, not the
-  // package its data is read from: moving it by a copy would lose that, so
-  // it stays where it is.
-  if (f->m_nType == kKwpFrameEmbedded) return 0;
   KwpFrame* moved = KwpLayout::cloneFrame(m_pDoc, f, nullptr);
   if (moved == nullptr) return 0;
+  // An embedded object whose record cannot be copied would arrive as its
+  // preview alone: it stays where it is.
+  if (f->m_nType == kKwpFrameEmbedded && f->content() != nullptr && moved->content() == nullptr) {
+    delete moved;
+    return 0;
+  }
   moved->setPage(nullptr, 7);
   const bool undo = !undoOff();
+  // The copy goes on under the object's own id: links and animations name
+  // the object by it. The frame itself is gone from the text (into the
+  // undo record) before the copy arrives, so the two never meet.
+  const int32_t id = f->m_nId;
   KwpUndoGroup grouped(undo ? &m_pDoc->m_undo : nullptr);
   m_pDoc->m_selFrames.clear(false);
   const int32_t taken = undo ? m_pDoc->m_undo.deleteRangeRecorded(m_pDoc, line, line, index, index + 1)
@@ -459,7 +503,7 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
     return 0;
   }
   if (dropLine == line && dropOffset > index) --dropOffset;
-  moved->setId(m_pDoc->issueFrameId(), 4);
+  moved->setId(id, 4);
   caret->setLine(dropLine, std::clamp(dropOffset, 0, dropLine->getCount()), kKwpCaretInsert, true, false);
   dropCaretLine = nullptr;
   dropCaretPending = 0;

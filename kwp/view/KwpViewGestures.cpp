@@ -21,6 +21,7 @@
 #include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/caret/KwpView.h"
@@ -71,6 +72,43 @@ bool erasable(const KwpView* view, const KwpFrame* f) {
 // strokes: its pointer events go to the pen gesture.
 bool penPath(const KwpView* view, const KwpDoc* doc) {
   return view->pointerMode == 13 && doc != nullptr && (doc->m_nFreeDrawKind == 1 || doc->m_nFreeDrawKind == 2);
+}
+
+// The cell of the table being selected under a screen point; with clamp
+// the point is first brought into the screen rectangle of the table part
+// holding the moving corner, so a drag past the table's edge keeps
+// extending to its outer cells.
+KwpCell* selectionCellAt(KwpView* view, KwpTableSelection& sel, KrPoint point, bool clamp) {
+  KwpCell* focus = sel.focusCell();
+  const KwpFrame* table = focus != nullptr ? focus->getTableFrame() : nullptr;
+  KwpPage* page = table != nullptr ? table->storedPage() : nullptr;
+  if (clamp && page != nullptr) {
+    KrRect r = table->m_rect;
+    view->docToScreenRect(page, &r);
+    point.x = std::clamp(point.x, r.left, std::max(r.left, r.right - 1));
+    point.y = std::clamp(point.y, r.top, std::max(r.top, r.bottom - 1));
+  } else {
+    page = view->findPageAtPoint(point.x, point.y, true, nullptr, true);
+  }
+  if (page == nullptr) return nullptr;
+  view->screenToDocPoint(page, &point);
+  KwpFrame* f = sel.cellFrameHit(page, point.x, point.y, nullptr);
+  return f != nullptr ? f->m_pCell : nullptr;
+}
+
+// The table whose cells are selected, when the frame shows a part of it.
+bool holdsCellsOf(KwpTableSelection& sel, const KwpFrame* f) {
+  KwpTable* held = sel.hasBlock() ? sel.currentTable() : nullptr;
+  KwpTable* shown = f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+  return held != nullptr && shown != nullptr && held->firstPart() == shown->firstPart();
+}
+
+// A corner drag of the selected cells is over: the layer leaves its
+// extending state and the drag record its corner gesture.
+void endCornerDrag(KwpTableSelection& sel) {
+  if (sel.drag().kind == 1) sel.drag().kind = 0;
+  if (sel.drag().gesture == 3) sel.drag().gesture = 2;
+  if (sel.dragState() == 3) sel.setDragState(0);
 }
 
 }  // namespace
@@ -195,12 +233,26 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   env.pressPointSet = false;
   moved = 0;
   if (keyState == 27) return;
+  // A corner drag whose release never came is over: this press is a new
+  // gesture.
+  if (pointerState == 19) {
+    endCornerDrag(m_pDoc->m_tableSel);
+    prevPointerState = pointerState;
+    pointerState = 0;
+  }
   classifyPress(&rec, 0, false);
   if (rec.pendingFrame == rec.hitFrame) rec.pendingFrame = nullptr;
   if (rec.hitPage != nullptr) updateCurrentPage(target, rec.hitPage, 0);
   env.pressPoint = KrPoint(x, y);
   env.pressPointSet = true;
   dragCur = KrPoint(x, y);
+  // With cells of the table selected (and no object), a press on the
+  // table is a tap or a pan: the release picks the cell under it.
+  if (m_pDoc->m_selFrames.firstItem() == nullptr && holdsCellsOf(m_pDoc->m_tableSel, rec.hitFrame)) {
+    prevPointerState = pointerState;
+    pointerState = 10;
+    return;
+  }
   // The object eraser takes only a drawn object: it becomes the one
   // selected, and the release deletes it.
   if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr && erasable(this, rec.hitFrame)) {
@@ -226,10 +278,24 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   switch (pointerState) {
     case 13:
       return;  // the handle drag runs on the moves
+    case 19: {
+      // A corner of the selected cells: the layer lets the other corner
+      // stay and the grabbed one follow the pointer.
+      KwpFrame* f = rec.hitFrame;
+      KwpTableSelection& sel = m_pDoc->m_tableSel;
+      if (f == nullptr || f->m_nType != kKwpFrameCell || sel.beginCornerDrag(f->m_pCell) == 0) {
+        endCornerDrag(sel);
+        prevPointerState = pointerState;
+        pointerState = 0;
+        return;
+      }
+      // The mode stays: selected cells are edited in either.
+      redrawKind = 18;
+      return;
+    }
     case 14:
-    case 19:
-      // Cell ranges belong to the table gestures, which this view does not
-      // run: the press is a plain one.
+      // Cell ranges along a handle belong to the viewer's border drags,
+      // which take those handles before the view: the press is a plain one.
       prevPointerState = pointerState;
       pointerState = 0;
       break;
@@ -326,6 +392,19 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     rec.extra1 = extra1;
     rec.extra2 = extra2;
     eventCreatePenDrawForDragged(target, &rec);
+    return;
+  }
+  if (pressed != 0 && pointerState == 19) {
+    // The grabbed corner of the selected cells follows the point, kept
+    // inside the table.
+    if (!samePoint) {
+      moved = 1;
+      KwpTableSelection& sel = m_pDoc->m_tableSel;
+      KwpCell* focus = sel.focusCell();
+      KwpCell* cell = selectionCellAt(this, sel, point, true);
+      if (cell != nullptr && cell != focus && sel.pointerMove(cell, false) != 0) redrawKind = 1;
+    }
+    rec.currentPoint = point;
     return;
   }
   if (pressed != 0) {
@@ -471,8 +550,15 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   KwpPointerState& rec = pointerRecord;
   const KrPoint point(x, y);
   if (keyState == 27) {
-    // A cancelled drag puts the screen back.
+    // A cancelled drag puts the screen back; a corner drag of selected
+    // cells stops where it stands.
     endDragFeedback();
+    if (pointerState == 19) {
+      endCornerDrag(m_pDoc->m_tableSel);
+      m_pDoc->m_tableSel.normalize();
+      prevPointerState = pointerState;
+      pointerState = 0;
+    }
     redrawKind = 18;
     pressed = 0;
     return;
@@ -572,6 +658,27 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   }
   updateCurrentPage(target, rec.hitPage, 0);
 
+  // A shifted tap on a cell (or on a table, at the cell under the point)
+  // extends the selected cells, or the caret's cell, to that cell.
+  if (pressed != 0 && keyState == 16 && rec.hitFrame != nullptr) {
+    KwpFrame* cellFrame = rec.hitFrame->m_nType == kKwpFrameCell ? rec.hitFrame : nullptr;
+    if (rec.hitFrame->m_nType == kKwpFrameTable && rec.hitFrame->table() != nullptr) {
+      KwpCellAddr at;
+      KwpCell* under = rec.hitFrame->table()->cellAtPoint(rec.docPoint.x, rec.docPoint.y, at);
+      cellFrame = under != nullptr ? under->m_pFrame : nullptr;
+    }
+    KwpTableSelection& sel = m_pDoc->m_tableSel;
+    if (cellFrame != nullptr && cellFrame->m_pCell != nullptr && cellFrame->m_pCell->getTable() != nullptr) {
+      sel.setView(this);
+      if (sel.currentTable() == nullptr) sel.selectTable(cellFrame->m_pCell->getTable());
+      if (sel.pointerExtend(cellFrame) != 0) {
+        genericEnd();
+        redrawKind = 1;
+        return;
+      }
+    }
+  }
+
   if (pressed != 0 && pointerMode == 1) {
     if (pointerState == 13 && (rec.hitKind == kKwpHitStartHandle || rec.hitKind == kKwpHitEndHandle)) {
       pressed = 0;
@@ -589,6 +696,30 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       redrawKind = 1;
       return;
     }
+  }
+  if (pressed != 0 && pointerState == 19) {
+    // The corner drag ends: a tap selects the cell under the point; after
+    // a drag the block reaches the cell under the release point, or, off
+    // the table, stays as the drag left it.
+    KwpTableSelection& sel = m_pDoc->m_tableSel;
+    pressed = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    rec.classifyTap(false);
+    if (moved == 0) {
+      KwpCell* cell = selectionCellAt(this, sel, point, false);
+      endCornerDrag(sel);
+      if (cell != nullptr) sel.selectCell(cell);
+    } else {
+      KwpCell* cell = selectionCellAt(this, sel, point, false);
+      if (cell == nullptr || sel.extendTo(false, cell, false) == 0) sel.normalize();
+      endCornerDrag(sel);
+    }
+    moved = 0;
+    redrawKind = 1;
+    return;
   }
   if (pressed != 0 && pointerMode == 0 && (pointerState == 3 || pointerState == 4)) {
     // Table drawing ends: a tap on a held table ranges its cells at the
@@ -658,7 +789,20 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       rec.classifyTap(false);
       return;
     }
-    // A tap on a frame selects it.
+    // A tap on a table whose cells are selected selects the cell under
+    // it; a tap on another frame selects the frame.
+    if (holdsCellsOf(m_pDoc->m_tableSel, rec.hitFrame)) {
+      KwpCellAddr at;
+      KwpCell* under = rec.hitFrame->table()->cellAtPoint(rec.docPoint.x, rec.docPoint.y, at);
+      if (under != nullptr) {
+        m_pDoc->m_tableSel.selectCell(under);
+      } else {
+        m_pDoc->m_tableSel.endBlock(false);
+      }
+      redrawKind = 1;
+      rec.classifyTap(false);
+      return;
+    }
     clearSelection();
     m_pDoc->m_selFrames.append(rec.hitFrame);
     redrawKind = 1;
@@ -798,7 +942,15 @@ void KwpView::onPointerSecondDown(KwpViewerScroll* viewer, KrPainter* target, in
   rec.keyState = keyState;
   if (drawingMode(pointerMode) && pointerMode != 1) return;
   const KrPoint point(x, y);
-  if (classifyPress(&rec, 0, false) != 0 && rec.hitFrame != nullptr) {
+  const int32_t classified = classifyPress(&rec, 0, false);
+  // A second press selects words: a corner handle under it grabs nothing,
+  // and a corner drag the first press began ends.
+  if (pointerState == 19) {
+    endCornerDrag(m_pDoc->m_tableSel);
+    prevPointerState = 19;
+    pointerState = 0;
+  }
+  if (classified != 0 && rec.hitFrame != nullptr) {
     int32_t kind = 0;
     const int32_t editing = getEditFrameKind(&kind);
     const int32_t region = editing != 0 ? kind : 0;

@@ -122,6 +122,21 @@ int32_t KwpView::classifyPress(KwpPointerState* rec, int32_t hint, bool textOnly
   if (pointerState == 0 && pointerMode > 1) return 0;
   if (findHitShown != 0 && range) return 0;
 
+  // The table layer first: a press on a corner handle of the selected
+  // cells grabs that corner (the handle test sets action 19). Only a
+  // press: hovering over a handle starts nothing.
+  if (pressed != 0 && rec->message == kKwpMsgPress && m_pDoc->m_tableSel.hasBlock()) {
+    KwpHandleHit hit;
+    hit.x = screen.x;
+    hit.y = screen.y;
+    if (m_pDoc->m_tableSel.hitTestCornerHandles(&hit) != 0 && hit.frame != nullptr) {
+      rec->hitKind = kKwpHitTable;
+      rec->hitFrame = hit.frame;
+      rec->handleCode = hit.code;
+      return 1;
+    }
+  }
+
   if (hitResizeHandle(rec) != -1) {
     rec->hitKind = kKwpHitObject;
     return 1;
@@ -643,6 +658,14 @@ uint8_t KwpView::openFrameHyperlink(KwpFrame* frame) {
 }
 
 void KwpView::cancelPointer() {
+  // A corner drag of the selected cells ends where it stands.
+  if (pointerState == 19 && m_pDoc != nullptr) {
+    KwpTableSelection& sel = m_pDoc->m_tableSel;
+    if (sel.dragState() == 3) sel.setDragState(0);
+    if (sel.drag().kind == 1) sel.drag().kind = 0;
+    if (sel.drag().gesture == 3) sel.drag().gesture = 2;
+    sel.normalize();
+  }
   pointerRecord.reset();
   pendingTransform = PendingTransform();
   KwpPointerState::resetTapHistory();

@@ -52,6 +52,16 @@ DocxOleObject::DocxOleObject(OoxmlPackage* package, const KrString& part, const 
 
 DocxOleObject::~DocxOleObject() { delete m_object; }
 
+OleObject* DocxOleObject::copyWithSource() const {
+  try {
+    DocxOleObject* copy = new DocxOleObject(m_package, part(), progId());
+    copy->m_graphic = m_graphic;
+    return copy;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 int32_t DocxOleObject::extract() {
   if (m_object == nullptr) {
     m_object = new OlePackageObject(KrOleObject::kPackagePart, 0, 0, m_package, part(), mode(), false);

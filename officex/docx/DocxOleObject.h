@@ -41,6 +41,11 @@ class DocxOleObject : public OleObjectRecord {
   // 1 when the object was written out (its file is at the extraction's
   // path()).
   int32_t extract() override;
+  // The same part of the same package (the document's: the copy is for a
+  // frame of the same document); the copy extracts on its own.
+  OleObject* copyWithSource() const override;
+  // The package is the document's: a copy is for that document only.
+  bool copyStandsAlone() const override { return false; }
   const KrOleObject* object() const { return m_object; }
   // The frame's account of the object (empty for a VML preview's).
   const DmlOleObject& graphic() const { return m_graphic; }

@@ -23,6 +23,18 @@ PptOleObject::~PptOleObject() {
   delete m_stream;
 }
 
+OleObject* PptOleObject::copyWithSource() const {
+  PptOleObject* copy = nullptr;
+  try {
+    copy = new PptOleObject(m_nWordA, std::u16string(), m_record);
+    copy->setName(copyName());
+  } catch (const std::bad_alloc&) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
 int32_t PptOleObject::extract() {
   if (m_object == nullptr) {
     if (m_record == nullptr || m_record->size() < 8 || m_record->size() > 0x7FFFFFFFu) return 0;

@@ -28,6 +28,8 @@ class PptOleObject : public OleObjectRecord {
   // 1 when the object's native data was written out; the file is then at
   // object()->path().
   int32_t extract() override;
+  // The same type and name over the same (shared) storage record.
+  OleObject* copyWithSource() const override;
   const KrOleObject* object() const { return m_object; }
 
  private:

@@ -106,6 +106,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"reflow", "reflow on\nreflow off", W | F},
       {"tap", "tap 160 240", A | I},
       {"drag", "drag 40 120 280 360", A | I},
+      {"press-drag", "press-drag 40 120 280 360", A | I},
       {"double-tap", "double-tap 160 240", A},
       {"pinch", "pinch 160 240 200", A},
       {"copy", "select-all\ncopy", A | I},

@@ -32,6 +32,7 @@
 #include "image/KrOleObject.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxOleObject.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "tests/officex/DocxTestText.h"
@@ -1053,6 +1054,18 @@ TEST_F(DocxShapeTest, GraphicFrameObjectsCarryTheirEmbeddedPart) {
   }
   auto* record = static_cast<DocxOleObject*>(static_cast<KwpObject*>(frames[0]->content()));
   ASSERT_EQ(record->extract(), 1);
+  // A copy of the frame (a paste, a drag) keeps a record of its own over
+  // the same part: it is still taken out of the package.
+  KwpFrame* copy = KwpLayout::cloneFrame(doc(), frames[0], nullptr);
+  ASSERT_NE(copy, nullptr);
+  auto* copied = static_cast<DocxOleObject*>(static_cast<KwpObject*>(copy->content()));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, record);
+  EXPECT_TRUE(copied->part() == record->part());
+  EXPECT_TRUE(copied->progId() == "Excel.Sheet.12");
+  EXPECT_TRUE(copied->graphic().relationshipId == "rIdO");
+  EXPECT_EQ(copied->extract(), 1);
+  delete copy;
 }
 
 TEST_F(DocxShapeTest, CorpusObjectPreviewIsItsObjectsFrame) {

@@ -27,6 +27,7 @@
 #include "ppt/binary/PptPictureStore.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/binary/PptOleObject.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "ppt/model/SlideHyperlink.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/model/VertexArray.h"
@@ -864,6 +865,20 @@ TEST_F(SlideLinksTest, PptObjectShapesMakeEmbeddedFramesHoldingTheirObject) {
   ASSERT_NE(sound->name(), nullptr);
   EXPECT_EQ(narrow(*sound->name()), "tune.mid");
   EXPECT_EQ(sound->extract(), 0);
+  // A copy of each frame (a paste, a drag) keeps a record of its own with
+  // the type, the name and the shared storage record.
+  for (KwpFrame* f : {frames[0], frames[1]}) {
+    KwpFrame* copy = KwpLayout::cloneFrame(doc(), f, nullptr);
+    ASSERT_NE(copy, nullptr);
+    const auto* from = static_cast<const PptOleObject*>(static_cast<OleObject*>(f->content()));
+    const auto* copied = dynamic_cast<const PptOleObject*>(static_cast<OleObject*>(copy->content()));
+    ASSERT_NE(copied, nullptr) << "a record of the deck's storage, not a bare one";
+    EXPECT_NE(copied, from);
+    EXPECT_EQ(copied->type(), from->type());
+    EXPECT_EQ(copied->name() != nullptr ? narrow(*copied->name()) : std::string(),
+              from->name() != nullptr ? narrow(*from->name()) : std::string());
+    delete copy;
+  }
 }
 
 TEST_F(SlideLinksTest, PptShapesTakeTheClickActionOfTheirMasterShape) {

@@ -39,6 +39,7 @@ TEST(KmvScriptParser, GoodLinesGiveTheirActionAndArguments) {
       {"reflow on", "reflow", {"on"}},
       {"Reflow OFF", "reflow", {"OFF"}},
       {"drag 1 2 300 400", "drag", {"1", "2", "300", "400"}},
+      {"press-drag 1 2 300 400", "press-drag", {"1", "2", "300", "400"}},
       {"double-tap 5 6", "double-tap", {"5", "6"}},
       {"pinch 100 200 150", "pinch", {"100", "200", "150"}},
       {"copy", "copy", {}},

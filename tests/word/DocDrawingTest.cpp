@@ -36,6 +36,7 @@
 #include "word/DocFilter.h"
 #include "word/DocImporter.h"
 #include "word/DocOleObject.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "word/officeart/OfficeArtBlip.h"
 
 namespace {
@@ -1258,6 +1259,18 @@ TEST_F(DocDrawingTest, EmbeddedObjectsBecomeObjectFramesThatKeepTheirFile) {
     for (size_t i = 0; i < objects.size(); ++i) {
       auto* object = static_cast<DocOleObject*>(static_cast<KwpObject*>(objects[i]->content()));
       EXPECT_EQ(object->extract(), results[i]);
+      // A copy of the frame (a paste, a drag) keeps a record of its own
+      // over the same pool entry, and takes the object out as well.
+      KwpFrame* copy = KwpLayout::cloneFrame(kdoc, objects[i], nullptr);
+      ASSERT_NE(copy, nullptr);
+      auto* copied = dynamic_cast<DocOleObject*>(static_cast<KwpObject*>(copy->content()));
+      ASSERT_NE(copied, nullptr) << "the copy is a record of the document's file, not a bare one";
+      EXPECT_NE(copied, object);
+      EXPECT_EQ(copied->location(), object->location());
+      EXPECT_EQ(copied->extract(), results[i]);
+      ASSERT_NE(copied->object(), nullptr) << "it looked for the object in the file";
+      EXPECT_EQ(copied->object()->error(), KrOleObject::kNoNative);
+      delete copy;
     }
   });
   // A document whose pictures are no objects lets the filter go at once.

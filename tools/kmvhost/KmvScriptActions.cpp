@@ -1433,6 +1433,22 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return r.status == KmvActionResult::kDone ? pointer(run, 2, x2, y2) : r;
        }},
 
+      {"press-drag",
+       {{A::kInteger, "X1", false, 0, 65535},
+        {A::kInteger, "Y1", false, 0, 65535},
+        {A::kInteger, "X2", false, 0, 65535},
+        {A::kInteger, "Y2", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // A press, eight moves along the line and the release, without
+         // holding the press first.
+         const long x1 = a[0].number, y1 = a[1].number, x2 = a[2].number, y2 = a[3].number;
+         KmvActionResult r = pointer(run, 0, x1, y1);
+         for (int i = 1; i <= 8 && r.status == KmvActionResult::kDone; ++i) {
+           r = pointer(run, 1, x1 + (x2 - x1) * i / 8, y1 + (y2 - y1) * i / 8);
+         }
+         return r.status == KmvActionResult::kDone ? pointer(run, 2, x2, y2) : r;
+       }},
+
       {"double-tap",
        {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) {

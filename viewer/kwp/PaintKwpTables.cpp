@@ -251,6 +251,21 @@ int32_t TableBorderTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t
           page = hit.frame->storedPage();
         }
       }
+      // A corner handle of the block is the view's: it drags the
+      // selection's corner, not the border the corner lies on.
+      if (cell == nullptr && sel.hasBlock()) {
+        const KwpTableSelection::Drag before = d;
+        const int32_t state = kv.pointerState, previous = kv.prevPointerState, dragState = sel.dragState();
+        KwpHandleHit corner;
+        corner.x = x;
+        corner.y = y;
+        const bool grabbed = sel.hitTestCornerHandles(&corner) != 0;
+        d = before;
+        kv.pointerState = state;
+        kv.prevPointerState = previous;
+        sel.setDragState(dragState);
+        if (grabbed) return 0;
+      }
       if (cell == nullptr) {
         page = kv.findPageAtPoint(x, y, true, nullptr, true);
         if (page == nullptr) return 0;

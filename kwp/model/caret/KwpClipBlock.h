@@ -12,9 +12,18 @@
 // Footnote and endnote references are carried with the text of their
 // notes (numbered within the block; a paste gives them the numbers of their
 // new place). Object anchors come with copies of their frames, which a
-// paste into the same document places anew; pasted into another document
-// the text comes without them, so a block never names a frame, picture or
-// record of another document. Memo marks are left out.
+// paste into the same document places anew. Pasted into another document,
+// pictures, drawn shapes, ink, charts, text boxes and tables (their text
+// renamed like the lines, each table under a new id), embedded objects
+// whose records stand alone, and groups of them come as well, their pictures added to that document's cache from the picture
+// files of the block's document (the clipboard goes whenever a document
+// does, so that document is there while its block is the clipboard's);
+// objects in a box's or a cell's text and embedded objects whose data
+// their document's package holds stay behind, so a block never names a frame, picture or record of another
+// document. The field records (links) that field marks
+// name come as copies too: pasted into another document each is added
+// there once under an identifier of that document, which the marks take.
+// Memo marks are left out.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +39,7 @@
 
 struct KwpChar;
 class KwpDoc;
+class KwpFieldBase;
 class KwpFrame;
 class KwpFrameList;
 class KwpLinkedText;
@@ -121,6 +131,11 @@ class KwpClipBlock : public KwpObject {
   std::vector<uint8_t> fontRecordUsed;
   std::vector<std::unique_ptr<KwpStyle>> styles;
   std::vector<std::pair<int32_t, std::unique_ptr<KwpNumbering>>> numberings;
+  // The document the lines were taken from (borrowed; read only while
+  // the block is the clipboard's).
+  KwpDoc* sourceDoc = nullptr;
+  // Copies of the field records the field marks name, by source id.
+  std::vector<std::pair<int32_t, std::unique_ptr<KwpFieldBase>>> items;
 
  private:
   // The target's indexes of what the block names, found or added there.
@@ -128,16 +143,24 @@ class KwpClipBlock : public KwpObject {
   void keepFont(KwpDoc* doc, uint16_t index);
   void keepStyle(KwpDoc* doc, int32_t id);
   void keepNumbering(KwpDoc* doc, int32_t id);
+  void keepItem(KwpDoc* doc, int32_t id);
   const KwpStyle* styleById(int32_t id) const;
   uint16_t targetFont(KwpDoc* target, uint16_t index, TargetIds* ids) const;
   int32_t targetStyle(KwpDoc* target, int32_t id, TargetIds* ids, int32_t depth) const;
   int32_t targetNumbering(KwpDoc* target, int32_t id, TargetIds* ids) const;
+  int32_t targetItem(KwpDoc* target, int32_t id, TargetIds* ids) const;
+  // A line of the block's document renamed by the target's records.
+  void mapLine(KwpDoc* target, KwpLine* line, TargetIds* ids) const;
 
   // The text characters of the lines into text (see toPlainText); without
   // paragraphEnds a paragraph end adds nothing.
   void appendPlainText(const KwpLinkedText* list, bool paragraphEnds, std::vector<KrChar>* text) const;
   bool keepRecords(KwpDoc* doc, const KwpLine* line);
   bool captureFrame(KwpDoc* doc, KwpChar* anchor);
+  // Points the pictures of a frame copied into another document at that
+  // document's cache (each added once a paste, ids in `added`).
+  void rehomePictures(KwpDoc* target, KwpFrame* frame, std::vector<std::pair<uint32_t, uint32_t>>* added,
+                      int32_t depth) const;
   const KwpFrame* frameById(int32_t id) const;
   bool captureNote(KwpDoc* doc, int32_t noteKind, int32_t number, int32_t blockNumber);
   KwpLinkedText* copyFor(KwpDoc* target, const KwpLinkedText* source, bool notes) const;

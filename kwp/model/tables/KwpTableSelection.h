@@ -672,6 +672,11 @@ class KwpTableSelection {
   KwpCell* moveByKey(int32_t key);
   int32_t extendByKey(int32_t key);
   int32_t pointerDown(KwpCell* cell);
+  // A corner handle of the block was grabbed (the anchor's or the
+  // focus's): the other corner stays and the grabbed one follows the
+  // pointer (extending state). 0 without a block or for a cell that is
+  // neither end.
+  int32_t beginCornerDrag(KwpCell* grabbed);
   int32_t pointerMove(KwpCell* cell, bool end);
   int32_t pointerExtend(KwpFrame* frame);
   int32_t extendTo(bool rebuild, KwpCell* cell, bool fromKeys);

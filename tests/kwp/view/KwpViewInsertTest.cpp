@@ -3,20 +3,54 @@
 // and the relayout that follows.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/model/frames/KwpChartFrame.h"
+#include "kwp/layout/OleObjectRecord.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
+#include "image/PictureCache.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpCharArray.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpStyle.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/text/KwpFieldList.h"
 
 namespace {
+
+// An embedded-object record whose data lives outside it (as a reader's
+// record over its document's package): its copy keeps that source.
+class SourcedRecord : public OleObjectRecord {
+ public:
+  explicit SourcedRecord(std::shared_ptr<int> from) : OleObjectRecord(2, 1, nullptr, 0, 0), source(std::move(from)) {}
+  OleObject* copyWithSource() const override { return new SourcedRecord(source); }
+  std::shared_ptr<int> source;
+};
+
+// A record whose data only its document reaches (as a reader's record
+// borrowing its document's package): its copy may not leave it.
+class HomeBoundRecord : public SourcedRecord {
+ public:
+  using SourcedRecord::SourcedRecord;
+  OleObject* copyWithSource() const override { return new HomeBoundRecord(source); }
+  bool copyStandsAlone() const override { return false; }
+};
 
 class KwpViewInsertTest : public KwpLayoutTest {
  protected:
@@ -657,30 +691,33 @@ TEST_F(KwpViewInsertTest, UndoingAndRedoingInsertedParagraphsMovesTheTextAfterTh
 namespace {
 
 // A text drag's drop: a move takes the selection ("bc") to the drop caret
-// and selects it there, a copy leaves the source as it was; a move onto the
-// selection or its edges changes nothing, and a copy of text that holds a
-// note reference only moves the caret to the drop.
+// and ends without a selection or caret, a copy leaves the source as it
+// was and selects the copy; a move onto the selection or its edges changes
+// nothing, and a copy of text that holds a note reference, or that cuts
+// through a field, only moves the caret to the drop.
 TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
   const struct {
     const char* what;
     bool copy;
     int32_t dropLine, dropOffset;
-    bool note;
+    int32_t mark;  // 0 none, 1 a note reference, 2 a field's start, at 'c'
     std::vector<std::string> want;
-    bool selected;  // the caret selects the dropped text
+    int32_t mode;  // the caret's mode afterwards (-1 not checked)
   } kCases[] = {
-      {"a move to the next paragraph", false, 1, 1, false, {"adef~", "xbcyz~"}, true},
-      {"a move behind the range on its line", false, 0, 5, false, {"adebcf~", "xyz~"}, true},
-      {"a copy", true, 1, 3, false, {"abcdef~", "xyzbc~"}, true},
-      {"a move onto the range's start", false, 0, 1, false, {"abcdef~", "xyz~"}, false},
-      {"a move into the range", false, 0, 2, false, {"abcdef~", "xyz~"}, false},
-      {"a copy holding a note reference", true, 1, 2, true, {"abcdef~", "xyz~"}, false},
+      {"a move to the next paragraph", false, 1, 1, 0, {"adef~", "xbcyz~"}, kKwpCaretNone},
+      {"a move behind the range on its line", false, 0, 5, 0, {"adebcf~", "xyz~"}, kKwpCaretNone},
+      {"a copy", true, 1, 3, 0, {"abcdef~", "xyzbc~"}, kKwpCaretText},
+      {"a move onto the range's start", false, 0, 1, 0, {"abcdef~", "xyz~"}, -1},
+      {"a move into the range", false, 0, 2, 0, {"abcdef~", "xyz~"}, -1},
+      {"a copy holding a note reference", true, 1, 2, 1, {"abcdef~", "xyz~"}, kKwpCaretInsert},
+      {"a copy cutting through a field", true, 1, 2, 2, {"abcdef~", "xyz~"}, kKwpCaretInsert},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     clearFrame(body());
     KwpLine* lines[2] = {paragraph("abcdef"), paragraph("xyz")};
-    if (c.note) lines[0]->getAt(2)->propIndex = charProps(200, kKwpCharMark, 1);
+    if (c.mark == 1) lines[0]->getAt(2)->propIndex = charProps(200, kKwpCharMark, 1);
+    if (c.mark == 2) lines[0]->getAt(2)->propIndex = charProps(200, kKwpCharField, 1);
     layoutAll(body());
     caret().setLine(lines[0], 3, kKwpCaretText, true, false);
     caret().setSelection(lines[0], 1, -1);
@@ -693,10 +730,10 @@ TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
     EXPECT_EQ(texts(), c.want);
     EXPECT_EQ(view()->dropCaretLine, nullptr) << "the drop caret is gone";
     EXPECT_EQ(view()->dropCaretPending, 0);
-    if (c.selected) {
-      EXPECT_EQ(caret().mode, kKwpCaretText);
-    } else if (c.note) {
-      EXPECT_EQ(caret().mode, kKwpCaretInsert);
+    if (c.mode >= 0) {
+      EXPECT_EQ(caret().mode, c.mode);
+    }
+    if (c.mark != 0) {
       EXPECT_EQ(caret().caretLine, lines[1]);
       EXPECT_EQ(caret().caretOffset, 2);
     }
@@ -772,48 +809,154 @@ TEST_F(KwpViewInsertTest, ATextDragHoldingAPictureDoesNotLoseIt) {
   }
 }
 
-// An object a block cannot carry (an embedded object keeps its data in
-// its document's package) would be deleted with a moved range: the move is
-// refused and nothing changes; a copy still copies the text, without it.
+// An embedded object dragged with text goes along when its record can be
+// copied: a record without one, or one that copies itself with the source
+// of its data (a reader's record over its document's package), arrives
+// at the drop. A record that cannot be copied would arrive as a preview
+// alone: the move is refused and nothing changes; a copy still copies the
+// text, without it.
 TEST_F(KwpViewInsertTest, ATextDragHoldingAnEmbeddedObjectDoesNotLoseIt) {
-  for (const bool copy : {false, true}) {
-    SCOPED_TRACE(copy ? "a copy" : "a move");
+  enum Record { kNone, kSourced, kBare };
+  struct Case {
+    const char* what;
+    Record record;
+    bool carried;
+  } cases[] = {{"no record", kNone, true}, {"a record with its source", kSourced, true}, {"a bare record", kBare, false}};
+  for (const Case& k : cases) {
+    for (const bool copy : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (copy ? ", a copy" : ", a move"));
+      clearFrame(body());
+      KwpLine* lines[2] = {paragraph("abcd"), paragraph("xyz")};
+      KwpFrame* f = doc()->createFrame(kKwpFrameEmbedded);
+      ASSERT_NE(f, nullptr);
+      f->m_rect = KrRect(0, 0, 300, 300);
+      auto source = std::make_shared<int>(7);
+      if (k.record == kSourced) f->setContent(static_cast<KwpObject*>(new SourcedRecord(source)));
+      if (k.record == kBare) f->setContent(static_cast<KwpObject*>(new OleObjectRecord(2, 1, nullptr, 0, 0)));
+      ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
+      f->setPage(page(), 0);
+      const int32_t id = f->m_nId;
+      layoutAll(body());
+      caret().setLine(lines[0], 4, kKwpCaretText, true, false);
+      caret().setSelection(lines[0], 1, -1);
+      caret().setMode(kKwpCaretText);
+      view()->dropCaretPending = 1;
+      view()->dropCaretLine = lines[1];
+      view()->dropCaretOffset = 1;
+      view()->dropText(nullptr, 0, copy);
+      layoutAll(body());
+      const std::vector<std::string> t = texts();
+      ASSERT_EQ(t.size(), 2u);
+      EXPECT_EQ(view()->dropCaretLine, nullptr);
+      if (!k.carried) {
+        EXPECT_NE(doc()->findFrameById(id), nullptr) << "the object stays";
+        EXPECT_EQ(t[0].size(), 6u) << "a, b, the object, c, d and the paragraph end stay in place";
+        EXPECT_EQ(t[1], copy ? "xbcyz~" : "xyz~");
+      } else {
+        EXPECT_EQ(t[0].size(), copy ? 6u : 3u);
+        ASSERT_EQ(t[1].size(), 7u) << "x, b, the object, c, y, z and the paragraph end";
+        const KwpChar* anchor = body()->linkedText()->last()->getAt(2);
+        ASSERT_EQ(anchor->getKind(), kKwpCharObject);
+        KwpFrame* arrived = doc()->findFrameById(anchor->code);
+        ASSERT_NE(arrived, nullptr) << "the object arrives with the text";
+        EXPECT_EQ(arrived->m_nType, kKwpFrameEmbedded);
+        EXPECT_EQ(doc()->findFrameById(id) != nullptr, copy);
+        if (k.record == kSourced) {
+          auto* record = static_cast<SourcedRecord*>(static_cast<KwpObject*>(arrived->content()));
+          ASSERT_NE(record, nullptr) << "the record comes along";
+          EXPECT_EQ(record->source, source) << "and still reaches the object's data";
+        }
+      }
+      caret().setMode(kKwpCaretNone);
+    }
+  }
+}
+
+// A cut deletes what it copies: text holding an object the clipboard
+// cannot carry is not cut (the text, the object and the clipboard stay);
+// with an object it carries, the paste brings the object back with its
+// record.
+TEST_F(KwpViewInsertTest, ACutNeverDeletesAnObjectTheClipboardCannotCarry) {
+  for (const bool bare : {true, false}) {
+    SCOPED_TRACE(bare ? "a bare record" : "a record with its source");
     clearFrame(body());
-    KwpLine* lines[2] = {paragraph("abcd"), paragraph("xyz")};
+    KwpClipBlock::setCurrent(nullptr);
+    KwpLine* line = paragraph("abcd");
+    paragraph("xyz");
     KwpFrame* f = doc()->createFrame(kKwpFrameEmbedded);
     ASSERT_NE(f, nullptr);
     f->m_rect = KrRect(0, 0, 300, 300);
-    ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
+    auto source = std::make_shared<int>(3);
+    if (bare) {
+      f->setContent(static_cast<KwpObject*>(new OleObjectRecord(2, 1, nullptr, 0, 0)));
+    } else {
+      f->setContent(static_cast<KwpObject*>(new SourcedRecord(source)));
+    }
+    ASSERT_EQ(view()->anchorFrameAt(line, 2, f, 0, kKwpOrderAppend), 1);
     f->setPage(page(), 0);
     const int32_t id = f->m_nId;
     layoutAll(body());
-    caret().setLine(lines[0], 4, kKwpCaretText, true, false);
-    caret().setSelection(lines[0], 1, -1);
+    caret().setLine(line, 4, kKwpCaretText, true, false);
+    caret().setSelection(line, 1, -1);
     caret().setMode(kKwpCaretText);
-    view()->dropCaretPending = 1;
-    view()->dropCaretLine = lines[1];
-    view()->dropCaretOffset = 1;
-    view()->dropText(nullptr, 0, copy);
+    EXPECT_EQ(view()->cutSelection(), bare ? 0 : 1);
     layoutAll(body());
-    EXPECT_NE(doc()->findFrameById(id), nullptr) << "the object stays";
-    const std::vector<std::string> t = texts();
-    ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0].size(), 6u) << "a, b, the object, c, d and the paragraph end stay in place";
-    EXPECT_EQ(t[1], copy ? "xbcyz~" : "xyz~");
-    EXPECT_EQ(view()->dropCaretLine, nullptr);
+    if (bare) {
+      EXPECT_EQ(texts()[0].size(), 6u) << "the text stays";
+      EXPECT_NE(doc()->findFrameById(id), nullptr) << "the object stays";
+      EXPECT_EQ(KwpClipBlock::current(), nullptr) << "the clipboard keeps what it held";
+      caret().setMode(kKwpCaretNone);
+      continue;
+    }
+    EXPECT_EQ(texts()[0], "ad~");
+    KwpLine* target = body()->linkedText()->last();
+    caret().setLine(target, 1, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+    layoutAll(body());
+    const KwpChar* anchor = body()->linkedText()->last()->getAt(2);
+    ASSERT_EQ(anchor->getKind(), kKwpCharObject);
+    KwpFrame* pasted = doc()->findFrameById(anchor->code);
+    ASSERT_NE(pasted, nullptr);
+    auto* record = static_cast<SourcedRecord*>(static_cast<KwpObject*>(pasted->content()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->source, source);
     caret().setMode(kKwpCaretNone);
   }
+  KwpClipBlock::setCurrent(nullptr);
 }
 
 // Cut text holding a picture and paste it: the picture comes back with
 // it, and a second paste places a picture of its own. Pasted into another
-// document the text comes without the picture, never naming a frame of
-// the first.
+// document the picture comes too, as a frame of that document showing the
+// same picture from that document's own cache (it came without it).
 TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
+  // A 1 x 1 PNG.
+  static const uint8_t kPng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00,
+      0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01,
+      0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  auto addPng = [](KwpDoc* d) {
+    auto* bytes = static_cast<uint8_t*>(KrMalloc(sizeof kPng));
+    std::memcpy(bytes, kPng, sizeof kPng);
+    return d->m_pictures.addPictureBytes(bytes, sizeof kPng);
+  };
+  auto bytesOf = [](KwpDoc* d, uint32_t id) {
+    PictureCacheEntry* e = d->m_pictures.find(id);
+    uint32_t size = 0;
+    const uint8_t* data = e != nullptr && e->m_pImage != nullptr ? e->m_pImage->sourceData(&size, 1) : nullptr;
+    return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+  };
   clearFrame(body());
   KwpLine* line = paragraph("abcd");
   KwpLine* into = paragraph("xyz");
   KwpFrame* f = pictureFrame(doc(), 300, 300);
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, 300, 300));
+  ASSERT_NE(shape, nullptr);
+  f->setShapeFormat(shape);
+  const uint32_t sourcePicture = addPng(doc());
+  ASSERT_NE(sourcePicture, 0u);
+  shape->picture()->m_nPictureId = sourcePicture;
   ASSERT_EQ(view()->anchorFrameAt(line, 2, f, 0, kKwpOrderAppend), 1);
   f->setPage(page(), 0);
   layoutAll(body());
@@ -847,6 +990,9 @@ TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
   KwpDoc* other = new KwpDoc();
   KwpLayoutDocState::reset(other);
   other->m_nSerial = doc()->m_nSerial + 1;
+  // The other document's picture of the same id is another picture.
+  addPng(other);
+  ASSERT_EQ(bytesOf(other, sourcePicture).size(), sizeof kPng);
   KwpFrame* frame = new KwpFrame();
   frame->m_nType = kKwpFrameBody;
   frame->setContent(frame->createContent(kKwpFrameBody));
@@ -859,9 +1005,20 @@ TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
   ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
   const KwpLine* pasted = frame->linkedText()->first();
   ASSERT_NE(pasted, nullptr);
-  std::string got;
-  for (int32_t i = 0; i < pasted->getCount(); ++i) got += static_cast<char>(pasted->getAt(i)->code);
-  EXPECT_EQ(got, "bcq\n") << "b, c, then the paragraph it went into";
+  ASSERT_EQ(pasted->getCount(), 5) << "b, the picture, c, then the paragraph it went into";
+  EXPECT_EQ(pasted->getAt(0)->code, 'b');
+  EXPECT_EQ(pasted->getAt(2)->code, 'c');
+  const KwpChar* anchor = pasted->getAt(1);
+  ASSERT_EQ(anchor->getKind(), kKwpCharObject);
+  KwpFrame* arrived = other->findFrameById(anchor->code);
+  ASSERT_NE(arrived, nullptr) << "the picture is a frame of the other document";
+  EXPECT_EQ(doc()->findFrameById(anchor->code) == arrived, false);
+  auto* arrivedShape = dynamic_cast<KrShape*>(arrived->shapeFormat());
+  ASSERT_NE(arrivedShape, nullptr);
+  const uint32_t shown = arrivedShape->picture()->m_nPictureId;
+  ASSERT_NE(shown, 0u);
+  EXPECT_NE(shown, sourcePicture) << "a picture of the other document's own";
+  EXPECT_EQ(bytesOf(other, shown), std::vector<uint8_t>(kPng, kPng + sizeof kPng));
   other->m_caret.setMode(kKwpCaretNone);
   KwpClipBlock::setCurrent(nullptr);
   KwpLayoutDocState::forget(other);
@@ -869,8 +1026,9 @@ TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
 }
 
 // A selected inline object dragged to another place in the text moves
-// there with its character and stays selected; onto its own place or into
-// a header from the body nothing moves; one undo step puts it back.
+// there with its character, keeps its id (links and animations name it by
+// it) and stays selected; onto its own place or into a header from the body
+// nothing moves; one undo step puts it back.
 TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
   struct Case {
     const char* what;
@@ -891,6 +1049,7 @@ TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
     KwpFrame* f = pictureFrame(doc(), 300, 300);
     ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
     f->setPage(page(), 0);
+    const int32_t id = f->m_nId;
     layoutAll(body());
     caret().setLine(lines[0], 2, kKwpCaretInsert, true, false);
     caret().mode = kKwpCaretObjects;
@@ -916,6 +1075,8 @@ TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
       continue;
     }
     ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->m_nId, id) << "the object keeps its id";
+    EXPECT_EQ(doc()->findFrameById(id), selected);
     EXPECT_TRUE(selected->isInline());
     EXPECT_EQ(caret().mode, kKwpCaretObjects);
     EXPECT_EQ(selected->m_pAnchorLine->getAt(selected->m_nAnchorIndex)->code, static_cast<uint16_t>(selected->m_nId));
@@ -923,10 +1084,12 @@ TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
     ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
     layoutAll(body());
     EXPECT_EQ(shown(), (std::vector<std::string>{"ab@cd~", "xyz~"}));
-    EXPECT_NE(doc()->findFrameById(f->m_nId), nullptr) << "the frame itself is back";
+    EXPECT_EQ(doc()->findFrameById(id), f) << "the frame itself is back";
     ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
     layoutAll(body());
     EXPECT_EQ(shown(), c.want);
+    ASSERT_NE(doc()->findFrameById(id), nullptr);
+    EXPECT_NE(doc()->findFrameById(id), f) << "one frame of that id, the moved one";
     caret().setMode(kKwpCaretNone);
     doc()->m_selFrames.clear(false);
   }
@@ -1029,6 +1192,297 @@ TEST_F(KwpViewInsertTest, TextPastedIntoAnotherDocumentNamesItsFontsStylesAndLis
   KwpClipBlock::setCurrent(nullptr);
   KwpLayoutDocState::forget(other);
   delete other;
+}
+
+// A link in text pasted into another document names a record of that
+// document holding the link's target, added there under an id of its own;
+// the target's record of the same id stays its own. Before, the marks kept
+// the source's id and the pasted link led to whatever the target held
+// under it.
+TEST_F(KwpViewInsertTest, ALinkPastedIntoAnotherDocumentKeepsItsTarget) {
+  auto link = [](KwpDoc* d, const char* target) {
+    KwpField* f = new KwpField();
+    f->target = KrString(target);
+    bool stored = false;
+    const int32_t id = d->m_fields.add(f, &stored);
+    if (!stored) delete f;
+    return id;
+  };
+  auto targetOf = [](KwpDoc* d, int32_t id) {
+    const KwpFieldBase* base = d->m_fields.findById(id);
+    const KwpField* f = base != nullptr && base->fieldKind == KwpField::kKind ? static_cast<const KwpField*>(base) : nullptr;
+    return f != nullptr ? std::string(f->target.latin1() != nullptr ? f->target.latin1() : "") : std::string("(none)");
+  };
+  clearFrame(body());
+  link(doc(), "https://first.example");
+  const int32_t id = link(doc(), "https://link.example");
+  ASSERT_EQ(id, 2);
+  // "a", the link's start mark, its text "bc", its end mark, "d".
+  KwpLine* line = paragraph(body(), u"aSbcEd");
+  const uint16_t props = line->getAt(0)->propIndex;
+  line->getAt(1)->set(static_cast<uint16_t>(id), props, kKwpCharField, 1);
+  line->getAt(2)->set('b', props, kKwpCharField, 4);
+  line->getAt(3)->set('c', props, kKwpCharField, 4);
+  line->getAt(4)->set(static_cast<uint16_t>(id), props, kKwpCharField, 2);
+  layoutAll(body());
+  doc()->m_nSerial = 1;
+  caret().setLine(line, 6, kKwpCaretText, true, false);
+  caret().setSelection(line, 0, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->copySelection(), 1);
+  caret().setMode(kKwpCaretNone);
+
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = 2;
+  ASSERT_EQ(link(other, "https://other.example"), 1);
+  ASSERT_EQ(link(other, "https://second.example"), 2);
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* into = paragraph(frame, u"xy");
+  std::vector<int32_t> pastedIds;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    other->m_caret.setLine(into, 0, kKwpCaretInsert, true, false);
+    ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+    const KwpLine* pasted = frame->linkedText()->first();
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_GE(pasted->getCount(), 6);
+    const KwpChar* start = pasted->getAt(1);
+    const KwpChar* end = pasted->getAt(4);
+    ASSERT_EQ(start->getKind(), kKwpCharField);
+    ASSERT_EQ(end->getKind(), kKwpCharField);
+    EXPECT_EQ(start->code, end->code) << "both marks name one record";
+    EXPECT_EQ(targetOf(other, start->code), "https://link.example");
+    EXPECT_EQ(pasted->getAt(2)->code, 'b') << "the link's text is text";
+    pastedIds.push_back(start->code);
+  }
+  EXPECT_NE(pastedIds[0], pastedIds[1]) << "each paste has a record of its own";
+  EXPECT_EQ(targetOf(other, 1), "https://other.example") << "the target's own links stay";
+  EXPECT_EQ(targetOf(other, 2), "https://second.example");
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
+}
+
+// Text pasted into another document brings its text boxes and tables: the
+// box's text and the cells' text name that document's records (a font by
+// its face, not by the source's index), and the table is a table of its
+// own there. Before, they were left out.
+TEST_F(KwpViewInsertTest, BoxesAndTablesPastedIntoAnotherDocumentNameItsRecords) {
+  auto font = [](KwpDoc* d, const char* face) {
+    KwpFontRecord r;
+    r.clear();
+    r.setFaceName(face);
+    return static_cast<uint16_t>(d->m_fonts.findOrAdd(r));
+  };
+  auto faceOf = [](KwpDoc* d, uint16_t index) {
+    const KwpFontRecord* r = d->m_fonts.getAt(index);
+    std::string out;
+    for (int32_t i = 0; r != nullptr && i < r->faceNameLength(); ++i) out += static_cast<char>(r->faceName[i]);
+    return out;
+  };
+  clearFrame(body());
+  KwpCharProps arial;
+  arial.latinFont = font(doc(), "Arial");
+  const uint16_t arialProps = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(arial));
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  ASSERT_NE(box, nullptr);
+  box->m_rect = KrRect(0, 0, 2000, 600);
+  if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+  paragraph(box, u"box", arialProps);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, box, 0, kKwpOrderAppend), 1);
+  box->setPage(page(), 0);
+  KwpFrame* table = KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(0, 1000, 3000, 2000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->table(), nullptr);
+  KwpCell* first = table->table()->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(first, nullptr);
+  KwpLinkedText* cellText = first->m_pFrame->linkedText();
+  ASSERT_NE(cellText, nullptr);
+  for (KwpLine* l = cellText->first(); l != nullptr; l = cellText->nextInList(l))
+    for (int32_t i = 0; i < l->getCount(); ++i) l->getAt(i)->propIndex = arialProps;
+  ASSERT_EQ(view()->anchorFrameAt(line, 4, table, 0, kKwpOrderAppend), 1);
+  const int32_t sourceTableId = table->table()->m_nTableId;
+  layoutAll(body());
+  doc()->m_nSerial = 1;
+  // A table stands on a line of its own: the range runs to the line after.
+  KwpLine* last = body()->linkedText()->last();
+  ASSERT_NE(last, line);
+  caret().setLine(last, 1, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->copySelection(), 1);
+  caret().setMode(kKwpCaretNone);
+
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = 2;
+  font(other, "Courier");
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* into = paragraph(frame, u"q");
+  other->m_caret.setLine(into, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+  std::vector<KwpFrame*> objects;
+  for (KwpLine* pasted = frame->linkedText()->first(); pasted != nullptr; pasted = frame->linkedText()->nextInList(pasted)) {
+    for (int32_t i = 0; i < pasted->getCount(); ++i) {
+      const KwpChar* c = pasted->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      KwpFrame* f = other->findFrameById(c->code);
+      ASSERT_NE(f, nullptr) << "each object is a frame of the other document";
+      objects.push_back(f);
+    }
+  }
+  ASSERT_EQ(objects.size(), 2u) << "the box and the table";
+  ASSERT_EQ(objects[0]->m_nType, kKwpFrameTextBox);
+  const KwpLine* boxLine = objects[0]->linkedText()->first();
+  ASSERT_NE(boxLine, nullptr);
+  EXPECT_EQ(boxLine->getAt(0)->code, 'b');
+  EXPECT_EQ(faceOf(other, other->m_charProps.recordAt(boxLine->getAt(0)->propIndex).latinFont), "Arial");
+  ASSERT_EQ(objects[1]->m_nType, kKwpFrameTable);
+  ASSERT_NE(objects[1]->table(), nullptr);
+  EXPECT_NE(objects[1]->table()->m_nTableId, sourceTableId) << "a table of its own";
+  const KwpLine* cellLine = objects[1]->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText()->first();
+  ASSERT_NE(cellLine, nullptr);
+  EXPECT_EQ(faceOf(other, other->m_charProps.recordAt(cellLine->getAt(0)->propIndex).latinFont), "Arial");
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
+}
+
+// A selected table dragged right before or right after a table (to the
+// end of the line before one, or to the start of the line after one) is
+// refused: nothing changes and no undo step is left. It moved a copy of
+// the table onto the place it had.
+TEST_F(KwpViewInsertTest, ATableDroppedNextToATableIsRefused) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  paragraph("xyz");
+  KwpFrame* table =
+      KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(0, 1000, 3000, 2000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, table, 0, kKwpOrderAppend), 1);
+  layoutAll(body());
+  ASSERT_TRUE(table->isInline());
+  KwpLine* own = table->m_pAnchorLine;
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(table->m_nAnchorIndex, 0) << "the table stands on a line of its own";
+  const std::vector<std::string> before = texts();
+  for (const bool after : {false, true}) {
+    SCOPED_TRACE(after ? "at the start of the line after it" : "at the end of the line before it");
+    KwpLine* drop = after ? body()->linkedText()->nextInList(own) : body()->linkedText()->prevInList(own);
+    ASSERT_NE(drop, nullptr);
+    caret().setLine(own, 0, kKwpCaretInsert, true, false);
+    caret().mode = kKwpCaretObjects;
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(table);
+    const int32_t steps = doc()->m_undo.undoCount();
+    view()->dropCaretPending = 1;
+    view()->dropCaretLine = drop;
+    view()->dropCaretOffset = after ? 0 : drop->getCount();
+    view()->dropText(nullptr, 0, false);
+    layoutAll(body());
+    EXPECT_EQ(texts(), before);
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), table) << "the table itself stays";
+    EXPECT_EQ(table->m_pAnchorLine, own);
+    EXPECT_EQ(doc()->m_undo.undoCount(), steps) << "no undo step";
+    EXPECT_EQ(view()->dropCaretLine, nullptr);
+  }
+  caret().setMode(kKwpCaretNone);
+  doc()->m_selFrames.clear(false);
+}
+
+// An embedded object in text pasted into another document comes along when
+// its record's copy stands alone (its data is its own or shared); one whose
+// data only its own document reaches stays behind. A chart comes with the
+// bytes of its part.
+TEST_F(KwpViewInsertTest, EmbeddedObjectsPastedIntoAnotherDocumentComeWhenTheirDataTravels) {
+  for (const int32_t kind : {0, 1, 2}) {
+    const bool standsAlone = kind != 1;
+    const bool chart = kind == 2;
+    SCOPED_TRACE(chart ? "a chart" : standsAlone ? "a record that stands alone" : "a record bound to its document");
+    // The first document is the current one again (the other one of the
+    // last round took the slot).
+    KrGetContext()->m_pKwpDocument = doc();
+    clearFrame(body());
+    KwpLine* line = paragraph("abcd");
+    KwpFrame* f = nullptr;
+    auto source = std::make_shared<int>(5);
+    if (chart) {
+      auto* c = new KwpChartFrame();
+      c->setId(doc()->issueFrameId(), 0);
+      ASSERT_TRUE(c->setChartPartBytes("<c:chartSpace/>", 15));
+      f = c;
+    } else {
+      f = doc()->createFrame(kKwpFrameEmbedded);
+      ASSERT_NE(f, nullptr);
+      if (standsAlone) {
+        f->setContent(static_cast<KwpObject*>(new SourcedRecord(source)));
+      } else {
+        f->setContent(static_cast<KwpObject*>(new HomeBoundRecord(source)));
+      }
+    }
+    f->m_rect = KrRect(0, 0, 300, 300);
+    ASSERT_EQ(view()->anchorFrameAt(line, 2, f, 0, kKwpOrderAppend), 1);
+    f->setPage(page(), 0);
+    layoutAll(body());
+    doc()->m_nSerial = 1;
+    caret().setLine(line, 4, kKwpCaretText, true, false);
+    caret().setSelection(line, 1, -1);
+    caret().setMode(kKwpCaretText);
+    ASSERT_EQ(view()->copySelection(), 1);
+    caret().setMode(kKwpCaretNone);
+
+    KwpDoc* other = new KwpDoc();
+    KwpLayoutDocState::reset(other);
+    other->m_nSerial = 2;
+    KwpFrame* frame = new KwpFrame();
+    frame->m_nType = kKwpFrameBody;
+    frame->setContent(frame->createContent(kKwpFrameBody));
+    frame->setId(other->issueFrameId(), 0);
+    frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+    other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+    frame->setPage(other->getPageAt(1), 0);
+    KwpLine* into = paragraph(frame, u"q");
+    other->m_caret.setLine(into, 0, kKwpCaretInsert, true, false);
+    ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+    const KwpLine* pasted = frame->linkedText()->first();
+    ASSERT_NE(pasted, nullptr);
+    KwpFrame* arrived = nullptr;
+    for (int32_t i = 0; i < pasted->getCount(); ++i) {
+      const KwpChar* c = pasted->getAt(i);
+      if (c->getKind() == kKwpCharObject) arrived = other->findFrameById(c->code);
+    }
+    EXPECT_EQ(arrived != nullptr, standsAlone);
+    if (arrived != nullptr && chart) {
+      ASSERT_EQ(arrived->m_nType, kKwpFrameChart);
+      EXPECT_EQ(static_cast<KwpChartFrame*>(arrived)->chartPartBytes(), "<c:chartSpace/>");
+    } else if (arrived != nullptr) {
+      EXPECT_EQ(arrived->m_nType, kKwpFrameEmbedded);
+      auto* record = static_cast<SourcedRecord*>(static_cast<KwpObject*>(arrived->content()));
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->source, source);
+    }
+    other->m_caret.setMode(kKwpCaretNone);
+    KwpClipBlock::setCurrent(nullptr);
+    KwpLayoutDocState::forget(other);
+    delete other;
+  }
+  KrGetContext()->m_pKwpDocument = doc();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -125,6 +126,223 @@ TEST_F(KwpViewUpkeepTest, ADragInTableDrawingDrawsAOneCellTable) {
   view()->onPointerUp(nullptr, nullptr, 0, c.x, c.y, 0, 255);
   EXPECT_EQ(doc()->m_floatFrames.getCount(), before + 1);
   EXPECT_EQ(view()->pointerState, 0);
+}
+
+// A corner handle of the selected cells drags that corner: the opposite
+// corner stays and the block reaches the cell the pointer is released on
+// (a drag past the table keeps to its outer cells); a tap on the handle
+// selects the cell under it. Before, the press was a plain one and the
+// block stayed as it was.
+TEST_F(KwpViewUpkeepTest, ACornerHandleOfTheSelectedCellsDragsThatCorner) {
+  KwpTableSelection& sel = doc()->m_tableSel;
+  sel.setView(view());
+  sel.m_nNextRows = 3;
+  sel.m_nNextColumns = 3;
+  KwpFrame* frame = view()->insertDrawnTable(page(), KrRect(300, 300, 780, 570), 0);
+  ASSERT_NE(frame, nullptr);
+  KwpTable* table = frame->table();
+  ASSERT_NE(table, nullptr);
+  auto cell = [&](int32_t r, int32_t c) { return table->getRowAt(r)->getCellAt(c); };
+  auto screenRect = [&](KwpCell* c) {
+    KrRect r = c->m_pFrame->m_rect;
+    view()->docToScreenRect(page(), &r);
+    return r;
+  };
+  auto centre = [&](KwpCell* c) {
+    const KrRect r = screenRect(c);
+    return KrPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  auto selectBlock = [&](KwpCell* from, KwpCell* to) {
+    caret().setMode(kKwpCaretNone);
+    sel.selectTable(table);
+    sel.selectCell(from);
+    sel.setDragState(3);
+    ASSERT_EQ(sel.extendTo(false, to, false), 1);
+    ASSERT_TRUE(sel.hasBlock());
+    view()->pointerMode = 0;
+    view()->pointerState = 0;
+  };
+  // The selected cells row by row ('x' selected).
+  auto selected = [&]() {
+    std::string out;
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) out += sel.findInSelection(cell(r, c)->m_pFrame) ? 'x' : '.';
+      out += r < 2 ? "|" : "";
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int32_t fromR, fromC, toR, toC;  // the block before
+    bool grabFocus;                   // the focus's corner, else the anchor's
+    KrPoint (*to)(const KrRect& table, KrPoint target);
+    int32_t targetR, targetC;
+    const char* want;
+  };
+  auto atTarget = [](const KrRect&, KrPoint target) { return target; };
+  auto pastBottomRight = [](const KrRect& t, KrPoint) { return KrPoint(t.right + 15, t.bottom + 15); };
+  const Case cases[] = {
+      {"the focus corner to the last cell", 0, 0, 1, 1, true, atTarget, 2, 2, "xxx|xxx|xxx"},
+      {"the focus corner back inside", 0, 0, 2, 2, true, atTarget, 1, 2, "xxx|xxx|..."},
+      {"the anchor corner to the first cell", 1, 1, 2, 2, false, atTarget, 0, 0, "xxx|xxx|xxx"},
+      {"the anchor corner of one cell", 2, 2, 2, 2, false, atTarget, 2, 1, "...|...|.xx"},
+      {"past the table's corner", 0, 0, 0, 0, true, pastBottomRight, 2, 2, "xxx|xxx|xxx"},
+  };
+  KrRect tableOnScreen = frame->m_rect;
+  view()->docToScreenRect(page(), &tableOnScreen);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    selectBlock(cell(k.fromR, k.fromC), cell(k.toR, k.toC));
+    const KrRect grab = screenRect(k.grabFocus ? cell(k.toR, k.toC) : cell(k.fromR, k.fromC));
+    // Inside the handle's box, a little into the cell.
+    const KrPoint press = k.grabFocus ? KrPoint(grab.right - 8, grab.bottom - 8) : KrPoint(grab.left + 8, grab.top + 8);
+    view()->onPointerDown(nullptr, nullptr, 0, 0, press.x, press.y, 0, 0, 255);
+    EXPECT_EQ(view()->pointerState, 19) << "the corner is grabbed";
+    const KrPoint target = k.to(tableOnScreen, centre(cell(k.targetR, k.targetC)));
+    const KrPoint mid((press.x + target.x) / 2, (press.y + target.y) / 2);
+    view()->onPointerMove(nullptr, nullptr, 0, mid.x, mid.y, 0, 255);
+    view()->onPointerMove(nullptr, nullptr, 0, target.x, target.y, 0, 255);
+    view()->onPointerUp(nullptr, nullptr, 0, target.x, target.y, 0, 255);
+    EXPECT_EQ(view()->pointerState, 0);
+    EXPECT_EQ(view()->redrawKind, 1);
+    ASSERT_TRUE(sel.hasBlock());
+    EXPECT_EQ(selected(), k.want);
+    EXPECT_EQ(sel.dragState(), 0) << "the layer leaves its extending state";
+  }
+  // A tap on the handle: the cell under it alone.
+  selectBlock(cell(0, 0), cell(1, 1));
+  const KrRect focus = screenRect(cell(1, 1));
+  view()->onPointerDown(nullptr, nullptr, 0, 0, focus.right - 8, focus.bottom - 8, 0, 0, 255);
+  view()->onPointerUp(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
+  EXPECT_EQ(selected(), "...|.x.|...");
+  EXPECT_EQ(view()->pointerState, 0);
+  // A cancelled release (key-state 27) stops the drag where it stands, and
+  // the next press is a gesture of its own.
+  selectBlock(cell(0, 0), cell(0, 0));
+  {
+    const KrRect grab = screenRect(cell(0, 0));
+    const KrPoint to = centre(cell(1, 1));
+    view()->onPointerDown(nullptr, nullptr, 0, 0, grab.right - 8, grab.bottom - 8, 0, 0, 255);
+    ASSERT_EQ(view()->pointerState, 19);
+    view()->onPointerMove(nullptr, nullptr, 0, to.x, to.y, 0, 255);
+    view()->onPointerUp(nullptr, nullptr, 27, to.x, to.y, 0, 255);
+    EXPECT_EQ(view()->pointerState, 0);
+    EXPECT_EQ(sel.dragState(), 0);
+    EXPECT_EQ(selected(), "xx.|xx.|...") << "as the drag left it";
+  }
+  // A second press on the handle (a long press) selects words: the corner
+  // is let go.
+  selectBlock(cell(0, 0), cell(1, 1));
+  view()->onPointerDown(nullptr, nullptr, 0, 0, focus.right - 8, focus.bottom - 8, 0, 0, 255);
+  ASSERT_EQ(view()->pointerState, 19);
+  view()->onPointerSecondDown(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8);
+  EXPECT_NE(view()->pointerState, 19);
+  EXPECT_EQ(sel.dragState(), 0);
+  view()->onPointerUp(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
+  EXPECT_EQ(view()->pointerState, 0);
+  // Hovering over the handle grabs nothing.
+  selectBlock(cell(0, 0), cell(1, 1));
+  view()->onPointerMove(nullptr, nullptr, 0, focus.right - 8, focus.bottom - 8, 0, 255);
+  EXPECT_EQ(view()->pointerState, 0);
+  sel.endBlock(false);
+  caret().setMode(kKwpCaretNone);
+}
+
+// A shifted tap on a cell extends from the caret's cell (or the selected
+// cells) to that cell; a plain tap only moves the caret.
+TEST_F(KwpViewUpkeepTest, AShiftedTapOnACellSelectsTheCellsFromTheCaretsCell) {
+  KwpTableSelection& sel = doc()->m_tableSel;
+  sel.setView(view());
+  sel.m_nNextRows = 3;
+  sel.m_nNextColumns = 3;
+  KwpFrame* frame = view()->insertDrawnTable(page(), KrRect(300, 300, 780, 570), 0);
+  ASSERT_NE(frame, nullptr);
+  KwpTable* table = frame->table();
+  auto cell = [&](int32_t r, int32_t c) { return table->getRowAt(r)->getCellAt(c); };
+  auto selected = [&]() {
+    std::string out;
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) out += sel.findInSelection(cell(r, c)->m_pFrame) ? 'x' : '.';
+      out += r < 2 ? "|" : "";
+    }
+    return out;
+  };
+  auto tapAt = [&](KwpCell* c, int32_t keyState) {
+    KrRect r = c->m_pFrame->m_rect;
+    view()->docToScreenRect(page(), &r);
+    const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    view()->onPointerDown(nullptr, nullptr, 0, keyState, x, y, 0, 0, 255);
+    view()->onPointerUp(nullptr, nullptr, keyState, x, y, 0, 255);
+  };
+  struct Case {
+    const char* what;
+    int32_t keyState;
+    int32_t r, c;
+    const char* want;
+    bool block;
+  } cases[] = {
+      {"a plain tap", 0, 1, 2, "...|...|...", false},
+      {"a shifted tap", 16, 1, 2, "xxx|xxx|...", true},
+      {"a shifted tap on the caret's cell", 16, 0, 0, "x..|...|...", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    sel.endBlock(false);
+    sel.putCaretInCell(cell(0, 0));
+    ASSERT_EQ(caret().currentFrame(), cell(0, 0)->m_pFrame);
+    view()->pointerMode = 1;
+    view()->pointerState = 0;
+    tapAt(cell(k.r, k.c), k.keyState);
+    EXPECT_EQ(sel.hasBlock(), k.block);
+    if (k.block) EXPECT_EQ(selected(), k.want);
+    EXPECT_EQ(view()->pointerState, 0);
+  }
+  sel.endBlock(false);
+  caret().setMode(kKwpCaretNone);
+}
+
+// With cells of a table selected, a tap on the table selects the cell
+// under it (a block of that one cell) in either mode, where it selected the
+// table as an object or put the caret in the cell; a drag over it pans.
+TEST_F(KwpViewUpkeepTest, ATapOnATableWithSelectedCellsSelectsTheCellUnderIt) {
+  KwpTableSelection& sel = doc()->m_tableSel;
+  sel.setView(view());
+  sel.m_nNextRows = 3;
+  sel.m_nNextColumns = 3;
+  KwpFrame* frame = view()->insertDrawnTable(page(), KrRect(300, 300, 780, 570), 0);
+  ASSERT_NE(frame, nullptr);
+  KwpTable* table = frame->table();
+  auto cell = [&](int32_t r, int32_t c) { return table->getRowAt(r)->getCellAt(c); };
+  auto selected = [&]() {
+    std::string out;
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) out += sel.findInSelection(cell(r, c)->m_pFrame) ? 'x' : '.';
+      out += r < 2 ? "|" : "";
+    }
+    return out;
+  };
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    caret().setMode(kKwpCaretNone);
+    sel.selectTable(table);
+    sel.selectCell(cell(0, 0));
+    sel.setDragState(3);
+    ASSERT_EQ(sel.extendTo(false, cell(1, 1), false), 1);
+    view()->pointerMode = mode;
+    view()->pointerState = 0;
+    KrRect r = cell(2, 2)->m_pFrame->m_rect;
+    view()->docToScreenRect(page(), &r);
+    const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    view()->onPointerDown(nullptr, nullptr, 0, 0, x, y, 0, 0, 255);
+    EXPECT_EQ(view()->pointerState, 10) << "a tap or a pan";
+    view()->onPointerUp(nullptr, nullptr, 0, x, y, 0, 255);
+    EXPECT_EQ(doc()->m_selFrames.getCount(), 0) << "the table is not selected as an object";
+    ASSERT_TRUE(sel.hasBlock());
+    EXPECT_EQ(selected(), "...|...|..x");
+    EXPECT_EQ(view()->redrawKind, 1);
+  }
+  sel.endBlock(false);
+  caret().setMode(kKwpCaretNone);
 }
 
 // Content sticks out sideways when the view is scrolled across, or when a

@@ -1175,6 +1175,42 @@ TEST_F(PaintKwpTableEditTest, APointerDragOnABorderResizesTheRowThroughTheHost) 
 }
 
 
+// The host's pointer on a corner handle of selected cells drags the
+// block's corner, even right on the corner, where the cell's border lies:
+// the border is not dragged, the block grows to the cell of the release.
+TEST_F(PaintKwpTableEditTest, ACornerOfSelectedCellsGrowsTheBlockThroughTheHost) {
+  KwpTable* t = start(3, 3);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  const std::string before = Describe(t);
+  KwpTableSelection& s = sel();
+  s.selectCell(CellAt(t, 0, 0));
+  s.setDragState(3);
+  ASSERT_EQ(s.extendTo(false, CellAt(t, 0, 1), false), 1);
+  ASSERT_TRUE(s.hasBlock());
+  KwpFrame* focus = CellAt(t, 0, 1)->m_pFrame;
+  KwpPage* page = focus->storedPage();
+  KrRect r = focus->m_rect;
+  doc->m_view.docToScreenRect(page, &r);
+  EXPECT_EQ(TableBorderTouch_KWP(m_view, 0, r.right, r.bottom), 0) << "the corner is not the border's";
+  EXPECT_EQ(s.drag().kind, 0);
+  KwpFrame* last = CellAt(t, 2, 2)->m_pFrame;
+  KrRect l = last->m_rect;
+  doc->m_view.docToScreenRect(page, &l);
+  const KrPoint to((l.left + l.right) / 2, (l.top + l.bottom) / 2);
+  HandleTouch_KWP(m_view, 0, r.right, r.bottom, 0, 0, 255, nullptr);
+  EXPECT_EQ(doc->m_view.pointerState, 19);
+  HandleTouch_KWP(m_view, 1, (r.right + to.x) / 2, (r.bottom + to.y) / 2, 0, 0, 255, nullptr);
+  HandleTouch_KWP(m_view, 1, to.x, to.y, 0, 0, 255, nullptr);
+  HandleTouch_KWP(m_view, 2, to.x, to.y, 0, 0, 255, nullptr);
+  t = FirstTable(doc);
+  EXPECT_TRUE(s.findInSelection(CellAt(t, 2, 2)->m_pFrame));
+  EXPECT_TRUE(s.findInSelection(CellAt(t, 2, 0)->m_pFrame));
+  EXPECT_TRUE(s.findInSelection(CellAt(t, 0, 0)->m_pFrame));
+  EXPECT_EQ(Describe(t), before) << "no border moved";
+}
+
 // ---- copies ----
 
 // Copied cells reach the host's clipboard as text: the cells' characters
