@@ -33,6 +33,7 @@
 #include "viewer/screen/session/KwpSession.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 #include "viewer/screen/services/ViewerScreen.h"
 #include "viewer/state/KrSavedPosition.h"
 #include "common/services/KrUnits.h"
@@ -463,6 +464,70 @@ TEST_F(PaintKwpTest, AWholeSlideZoomMarksTheView) {
   SetZoom_KWP(m_view, fit, 0, nullptr);
   EXPECT_EQ(m_doc->m_view.getOption(15), 7u);
   m_doc->m_view.setOption(15, 0);
+}
+
+// A screen-size change under the host's keep-zoom setting keeps the page at
+// least as wide as the screen, whichever way the screen stands; without it a
+// zoom raised for an earlier screen comes back once.
+TEST_F(PaintKwpTest, AScreenSizeChangeFollowsTheKeepZoomSetting) {
+  firstRefresh();
+  const int32_t fit = GetFitZoom_KWP(m_view, 1);  // for 480 across
+  ASSERT_GT(fit, 4);
+  const struct {
+    uint8_t keep;
+    int32_t w, h, zoom, saved;
+    int32_t wantZoom, wantSaved;
+  } cases[] = {
+      {1, 480, 800, fit / 2, 0, fit, fit / 2},       // portrait, kept: raised
+      {1, 480, 800, fit * 2, 0, fit * 2, 0},         // already wider: stays
+      {0, 800, 480, fit, fit / 2, fit / 2, 0},       // landscape, not kept: restored
+      {0, 480, 800, fit / 3, 0, fit / 3, 0},         // nothing remembered: stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.keep) << " " << c.w << "x" << c.h << " " << c.zoom);
+    setScreen(480, 800);
+    ASSERT_EQ(SetZoom_KWP(m_view, c.zoom, 0, nullptr), 1);
+    setScreen(c.w, c.h);
+    m_view->m_nLandscapeSavedZoom = c.saved;
+    ViewerGetProperties()->bKeepZoom = c.keep;
+    setScreenSizeChange_KWP(m_view, 1, 0, 0);
+    EXPECT_EQ(m_view->m_nZoom, c.wantZoom);
+    EXPECT_EQ(m_view->m_nLandscapeSavedZoom, c.wantSaved);
+    EXPECT_EQ(m_doc->m_view.zoom, c.wantZoom) << "the document takes the zoom";
+    EXPECT_EQ(m_view->m_bZooming, 0);
+  }
+  ViewerGetProperties()->bKeepZoom = 0;
+  setScreen(480, 800);
+}
+
+// After a screen-size change a presentation goes back to one slide at a time
+// when it was saved so (or under the keep-zoom setting), else to the slides
+// laid out by the view, whose saved layout is then forgotten.
+TEST_F(PaintKwpTest, AScreenSizeChangePutsAPresentationBackInItsLayout) {
+  firstRefresh();
+  m_doc->m_nViewKind = 3;
+  KwpView& kv = m_doc->m_view;
+  const struct {
+    uint8_t keep;
+    int32_t saved;
+    int32_t wantFlags, wantSaved;
+  } cases[] = {
+      {0, kKwpLayoutSinglePage, kKwpLayoutSinglePage, kKwpLayoutSinglePage},
+      {1, -1, kKwpLayoutSinglePage, -1},
+      {0, -1, kKwpLayoutByView, -1},
+      {0, kKwpLayoutByView, kKwpLayoutByView, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.keep) << " " << c.saved);
+    kv.layoutFlags = kKwpLayoutByView;
+    m_view->m_nSavedLayoutFlags = c.saved;
+    ViewerGetProperties()->bKeepZoom = c.keep;
+    setScreenSizeChange_KWP(m_view, 1, 0, 0);
+    EXPECT_EQ(kv.layoutFlags & (kKwpLayoutSinglePage | kKwpLayoutByView), c.wantFlags);
+    EXPECT_EQ(m_view->m_nSavedLayoutFlags, c.wantSaved);
+  }
+  ViewerGetProperties()->bKeepZoom = 0;
+  m_doc->m_nViewKind = 1;
 }
 
 TEST_F(PaintKwpTest, FlickIsClampedTo500) {
