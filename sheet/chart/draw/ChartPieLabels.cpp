@@ -324,8 +324,13 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
           explosionOf(series_, s.pointIndex) > 0) {
         // An exploded slice's label placed by hand has no leader.
         leader->set(d->x, d->y, d->x, d->y);
+      } else if (leader != nullptr && p != xlsChartDataLabel::kBestFit) {
+        // Other placements: from the slice's edge point to the label's
+        // nearer side, wherever the label was put.
+        leaderToNearerSide(leader, *d, edgeX, edgeY);
       } else if (leader != nullptr && !nudged) {
-        // A leader that would run back over its own slice is not drawn.
+        // A best-fit leader that would run back over its own slice is not
+        // drawn.
         const xlsRect box = *d;
         leaderToNearerSide(leader, box, edgeX + 1, edgeY + 1);
         const int32_t midX = (leader->x1 + leader->x2) / 2, midY = (leader->y1 + leader->y2) / 2;
