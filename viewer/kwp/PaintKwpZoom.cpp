@@ -404,10 +404,19 @@ void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t /*unused1*/
   }
   KwpCaret& caret = doc->m_caret;
   if (caret.mode == kKwpCaretInsert && caret.caretLine != nullptr) {
-    caret.syncToView();
-    kv->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
-    view->m_nScrollX = KwpView::toPixels(kv->scrollX, kv->scaleX());
-    view->m_nScrollY = KwpView::toPixels(kv->scrollY, kv->scaleY());
+    if (view->m_nViewKind == 1 || view->m_nViewKind == 3) {
+      caret.syncToView();
+      kv->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
+      view->m_nScrollX = KwpView::toPixels(kv->scrollX, kv->scaleX());
+      view->m_nScrollY = KwpView::toPixels(kv->scrollY, kv->scaleY());
+    } else if (caret.caretLine->getPage() != nullptr &&
+               caret.caretLine->getPage()->m_nPageNumber == view->m_nCurPage) {
+      // Other views put a caret on the current page in the middle of the
+      // screen's height.
+      caret.computeCaretRect();
+      view->m_nScrollY = std::max(0, Sat32(static_cast<int64_t>(view->m_nScrollY) + caret.caretY - RotatedH(view) / 2));
+      kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
+    }
   }
   // A presentation goes back to the layout it was shown in: one slide at a
   // time under the keep-zoom setting or when it was saved so.

@@ -1204,6 +1204,51 @@ TEST_F(PaintKwpTextDocumentTest, TheCaretComesIntoSightAfterTheScreenTurns) {
   EXPECT_LE(caret.caretY + caret.caretHeight, 480);
 }
 
+// After a screen-size change a view other than the document and slide
+// views puts a caret on its current page in the middle of the screen's
+// height; the document view only keeps it in sight.
+TEST_F(PaintKwpTextDocumentTest, AScreenSizeChangeCentresTheCaretOfOtherViews) {
+  const std::string path = KrCorpusDir() + "/text/sample-spanish.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  ASSERT_GE(doc->getPageCount(), 2) << "room to scroll";
+  const int32_t origin = m_view->m_nScrollY;
+  // A line low on the screen of page 1.
+  KwpCaret& caret = doc->m_caret;
+  KwpLine* line = nullptr;
+  for (KwpLine* l = doc->getPageAt(1)->getFirstTextLine(); l != nullptr && l->getPage() == doc->getPageAt(1);
+       l = l->nextInFlow()) {
+    caret.setLine(l, 0, kKwpCaretInsert, false, false);
+    caret.computeCaretRect();
+    if (caret.caretY > 500 && caret.caretY + caret.caretHeight < 800) {
+      line = l;
+      break;
+    }
+  }
+  ASSERT_NE(line, nullptr);
+  for (const uint8_t kind : {4, 1}) {
+    SCOPED_TRACE(int(kind));
+    m_view->m_nScrollY = origin;
+    doc->m_view.setScrollPixels(m_view->m_nScrollX, origin);
+    caret.setLine(line, 0, kKwpCaretInsert, false, false);
+    caret.computeCaretRect();
+    const int32_t before = caret.caretY;
+    m_view->m_nViewKind = kind;
+    setScreenSizeChange_KWP(m_view, 0, 0, 0);
+    m_view->m_nViewKind = 1;
+    caret.computeCaretRect();
+    if (kind == 4) {
+      EXPECT_EQ(caret.caretY, 400);
+      EXPECT_EQ(m_view->m_nScrollY, origin + before - 400);
+    } else {
+      EXPECT_EQ(caret.caretY, before) << "already in sight";
+    }
+  }
+}
+
 // Going from one page at a time to the pages laid out one after another
 // keeps the page on the screen: its top comes to the top of the screen.
 TEST_F(PaintKwpTextDocumentTest, PagesLaidOutByTheViewStartAtThePageThatWasShown) {
