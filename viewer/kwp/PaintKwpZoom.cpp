@@ -9,6 +9,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -428,6 +429,8 @@ void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t /*unused1*/
   if ((kv->layoutFlags & kKwpLayoutByView) != 0) kv->updateVisiblePages();
   // Under the fit option the page fits the new screen at least.
   if (kv->getOption(15) == 4) kv->applyFitZoom(view);
+  // A clip left from the old screen would cut the new one.
+  if (view->m_pPainter != nullptr) view->m_pPainter->setClipRect(nullptr);
   UpdateScreen_KWP(view, 1, 0, 0, 0, 0, 0);
 }
 

@@ -490,7 +490,12 @@ TEST_F(PaintKwpTest, AScreenSizeChangeFollowsTheKeepZoomSetting) {
     setScreen(c.w, c.h);
     m_view->m_nLandscapeSavedZoom = c.saved;
     ViewerGetProperties()->bKeepZoom = c.keep;
+    ASSERT_NE(m_view->m_pPainter, nullptr);
+    const KrRect clip(10, 20, 30, 40);
+    m_view->m_pPainter->setClipRect(&clip);
     setScreenSizeChange_KWP(m_view, 1, 0, 0);
+    const KrRect after = m_view->m_pPainter->getClipRect();
+    EXPECT_TRUE(after.right == 0 && after.bottom == 0) << "the old screen's clip is gone";
     EXPECT_EQ(m_view->m_nZoom, c.wantZoom);
     EXPECT_EQ(m_view->m_nLandscapeSavedZoom, c.wantSaved);
     EXPECT_EQ(m_doc->m_view.zoom, c.wantZoom) << "the document takes the zoom";
