@@ -418,6 +418,32 @@ TEST_F(KwpViewInsertTest, AnObjectInsertedWithoutACaretFloatsSelectedAndIsRememb
   KwpViewEnv::current().lastInsertedFrameId = -1;
 }
 
+// Without a caret the object floats tied to the text under it: its
+// character goes into the line below its corner, not into the page's first
+// line.
+TEST_F(KwpViewInsertTest, AnObjectInsertedWithoutACaretIsTiedToTheTextUnderIt) {
+  clearFrame(body());
+  for (int i = 0; i < 30; ++i) paragraph("a line of text");
+  layoutAll(body());
+  caret().setMode(kKwpCaretNone);
+  KwpLine* first = body()->linkedText()->first();
+  ASSERT_NE(first, nullptr);
+  KwpFrame* f = pictureFrame(doc(), 1000, 500);
+  const KrRect r(body()->m_rect.left + 500, body()->m_rect.top + 3000, body()->m_rect.left + 1500,
+                 body()->m_rect.top + 3500);
+  ASSERT_EQ(view()->insertObjectAtCaret(f, &r, 0, nullptr, false, kKwpOrderAppend, false), 1);
+  EXPECT_FALSE(f->isInline());
+  EXPECT_EQ(f->m_nWrapWord, 2);
+  ASSERT_NE(f->m_pAnchorLine, nullptr);
+  EXPECT_NE(f->m_pAnchorLine, first) << "the line under the object, far below the first";
+  const KwpChar* mark = f->m_pAnchorLine->getAt(f->m_nAnchorIndex);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->getKind(), kKwpCharObject);
+  EXPECT_EQ(mark->code, static_cast<uint16_t>(f->m_nId));
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), f);
+  doc()->m_selFrames.clear(false);
+}
+
 // The size an inserted object takes: fitted into the text area keeping its
 // proportions, unless an offset is given or a rectangle without the fit
 // flag; a selected range gives way to the object.
