@@ -1421,14 +1421,16 @@ bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {
   double target = rule == 1 ? l->fitPageZoom()
                   : rule == 2 ? l->fitWidthZoom()
                   : rule == 3 ? l->fitHeightZoom()
-                  : rule == 4 ? l->fitPageZoom()
+                  : rule == 4 ? l->fitPortraitZoom()
                               : double(rule);
   if (target > kPdfZoomMax) target = kPdfZoomMax;
   // The page under the point, along the flow (pageAt probes half a view on).
   const int32_t under = pageUnderPoint(x, y);
   if (under != m_doc->currentPage) m_doc->currentPage = under;
   float chosen = float(target);
-  if (std::lround(getZoom()) >= std::lround(target)) chosen = kPdfZoomFitPage;
+  // At or above the target the tap goes back: to the host's special-mode
+  // zoom in that mode, else to the whole page.
+  if (std::lround(getZoom()) >= std::lround(target)) chosen = m_host->isSpecialMode() ? applyHostZoomRule() : kPdfZoomFitPage;
   if ((m_doc->viewMode & 0xFFFFu) != kPdfViewPageFlip) startZoomAnimation(chosen, x, y);
   return true;
 }
