@@ -1364,6 +1364,19 @@ void PdfDocView::startZoomAnimation(float zoom, int32_t cx, int32_t cy) {
   redraw();
 }
 
+void PdfDocView::setZoomAndRefresh(int32_t zoom, const int32_t* anchor) {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return;
+  m_doc->textRequested = 0;
+  // The reflow zoom is kept in hundredths of a percent.
+  const bool reflow = m_doc->isReflowActive();
+  setZoom(m_doc->reflowMode, reflow ? float(zoom) * 100 : float(zoom), anchor, 1);
+  if (reflow) {
+    invalidateAndRedraw();
+  } else {
+    redraw();
+  }
+}
+
 bool PdfDocView::animatorScrollBy(int32_t dx, int32_t dy, int32_t kind) {
   if (m_doc == nullptr || m_doc->layout == nullptr) return false;
   if (kind == 3 || (dx == 0 && dy == 0)) return true;

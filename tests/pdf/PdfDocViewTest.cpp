@@ -580,6 +580,37 @@ TEST_F(PdfDocViewTest, ASinglePageSmallerThanTheZoomWasSetForIsZoomedToItsFit) {
 // A double tap's code 4 is the layout's fourth fit rule; at or above its
 // target a tap goes back to the host's special-mode zoom in that mode, to
 // the whole page otherwise.
+// A zoom with a refresh brings the point under the anchor to the middle of
+// the view, asks the page's text again, and in text reflow takes the
+// percent as the reflow zoom.
+TEST_F(PdfDocViewTest, AZoomWithARefreshCentresItsAnchor) {
+  open(4);
+  PdfViewDocument* doc = view->getDocument();
+  doc->setViewMode(1, false);
+  view->gotoPage(1, nullptr, true);
+  view->setZoom(0, 100, nullptr, 0);
+  // A point of page 2, below the current page 1: its place relative to
+  // page 1's rectangle.
+  const PdfLayoutRect p2 = view->layout()->pageRect(2, false);
+  const int32_t anchor[2] = {(p2.left + p2.right) / 2 - doc->scrollX, (p2.top + p2.bottom) / 2 - doc->scrollY};
+  ASSERT_TRUE(anchor[1] > 0 && anchor[1] < 600) << anchor[1];
+  const PdfLayoutRect b = view->layout()->pageRect(1, true);
+  const double ry = double(anchor[1] + doc->scrollY - b.top) / (b.bottom - b.top);
+  doc->textRequested = 1;
+  view->setZoomAndRefresh(200, anchor);
+  EXPECT_FLOAT_EQ(view->getZoom(), 200);
+  EXPECT_EQ(doc->textRequested, 0);
+  const PdfLayoutRect a = view->layout()->pageRect(1, true);
+  const double y = a.top + ry * (a.bottom - a.top) - doc->scrollY;
+  EXPECT_NEAR(y, 300, 1.5) << "the anchor's point in the middle of the view";
+  // In text reflow the percent is the reflow zoom (hundredths).
+  view->setZoom(1, 10000, nullptr, 0);
+  ASSERT_TRUE(view->isReflowMode());
+  view->setZoomAndRefresh(150, nullptr);
+  EXPECT_FLOAT_EQ(doc->reflowZoom, 15000);
+  view->setZoom(0, 100, nullptr, 0);
+}
+
 TEST_F(PdfDocViewTest, ADoubleTapKnowsTheFourthFitAndTheSpecialModesZoom) {
   // A page twice as high as wide in a view wider than high: the fourth fit
   // (the view taken upright) differs from the whole-page fit.
