@@ -1206,6 +1206,13 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   f->m_textInsets[1] = s.textMargins[2];
   f->m_textInsets[2] = s.textMargins[1];
   f->m_textInsets[3] = s.textMargins[3];
+  // Upright text (direction 1) and its rotated-letters form (2) stand in
+  // the box top to bottom.
+  const uint32_t direction = s.textProperty & 7;
+  if (direction == 1 || direction == 2) {
+    f->m_nVertical = static_cast<uint8_t>(direction + 1);
+    f->setDirection2(2);
+  }
   // The text's place in the box: top, centre or bottom.
   const uint32_t vertical = s.textCentred ? 1u : (s.textProperty >> 5) & 3;
   if (vertical <= 2)
