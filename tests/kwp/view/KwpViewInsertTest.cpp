@@ -259,6 +259,27 @@ TEST_F(KwpViewInsertTest, EnsureFinalParagraphAppendsAMissingParagraphEnd) {
   ASSERT_NE(last->getLast(), nullptr);
   EXPECT_EQ(last->getLast()->code, 10);
   EXPECT_EQ(before->getLast()->code, 10) << "the closing line break ends its paragraph";
+  // An inline object ends the text properly; a floating object's character
+  // is passed over like a mark.
+  for (const bool inlineFrame : {true, false}) {
+    SCOPED_TRACE(inlineFrame ? "inline" : "floating");
+    clearFrame(body());
+    KwpFrame* f = doc()->createFrame(kKwpFramePicture);
+    f->setContent(f->createContent(kKwpFramePicture));
+    f->m_rect = KrRect(0, 0, 500, 500);
+    f->setPage(page(), 0);
+    f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x03) | (inlineFrame ? 1 : 0));
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    paragraph(body(), u"ab");  // a paragraph of its own, ended
+    paragraph(body(), std::u16string(1, static_cast<char16_t>(f->m_nId)), charProps(200, kKwpCharObject, 0), 0,
+              false);
+    EXPECT_EQ(view()->ensureFinalParagraph(), inlineFrame ? 0 : 1);
+    // Layout may join the two lines: the text's last line is asked.
+    const KwpLine* last = doc()->getLastBodyLine();
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->getLast(), nullptr);
+    EXPECT_EQ(last->getLast()->code == 10, !inlineFrame);
+  }
 }
 
 TEST_F(KwpViewInsertTest, AnchoredFramesGetAnObjectCharacterUnlessInsertedObjectsFloat) {
