@@ -277,6 +277,8 @@ int32_t KwpView::anchorFrameAtLineEnd(KwpPage* page, KwpLine* line, KwpFrame* fr
   raiseLaterAnchors(doc, target, index + 1);
   // A caret at or after the place stays on the character it was at.
   if (caret != nullptr && caret->caretLine == target && caret->caretOffset >= index) ++caret->caretOffset;
+  // Where the frame stands is now counted from its new anchor.
+  frame->computeAnchorOffsets();
   KwpLineState::setPending(target, true);
   KwpLayout::relayoutEdit(doc, target, target, 2, 2, 0);
   return 1;

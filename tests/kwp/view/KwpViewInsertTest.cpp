@@ -660,7 +660,13 @@ TEST_F(KwpViewInsertTest, AFrameAnchoredAtALineEndGoesBeforeItsLastCharacter) {
   paragraph(box, u"in");
   ASSERT_EQ(view()->anchorFrameAt(line, 0, box, 0, kKwpOrderAppend), 1);
   KwpFrame* g = pictureFrame(doc(), 200, 200);
+  g->m_rect = KrRect(300, 400, 500, 600);
+  g->m_nHAnchor = g->m_nVAnchor = 0;  // against the paper
+  g->m_nAnchorOffsetX = g->m_nAnchorOffsetY = 12345;
   ASSERT_EQ(view()->anchorFrameAtLineEnd(page(), box->linkedText()->first(), g, 0, 2, kKwpOrderAppend, true), 1);
+  // Its place is counted from the new anchor: on the paper, its corner.
+  EXPECT_EQ(g->m_nAnchorOffsetX, 300);
+  EXPECT_EQ(g->m_nAnchorOffsetY, 400);
   EXPECT_EQ(g->m_pAnchorLine, line);
   EXPECT_EQ(g->m_nAnchorIndex, 1);
   EXPECT_EQ(f->m_nAnchorIndex, 5) << "two characters went in before it";
