@@ -350,11 +350,16 @@ void ChartPieSeries::resolveLabelOverlaps(bool outsideEnd) {
     if (ChartDataLabelDrawable* d = labelOfSlice(s)) labels.push_back(d);
   const size_t n = labels.size();
   const int32_t gx = 2;
+  // A best-fit point label of a series placed at the outside end is laid
+  // out as an outside-end label: it takes no part here.
+  const xlsChartDataLabel* seriesLabel = series_->dataLabel.get();
+  const bool seriesOutsideEnd = seriesLabel != nullptr && seriesLabel->getPlacement() == xlsChartDataLabel::kOutsideEnd;
   for (size_t i = 0; i < n; ++i) {
     ChartDataLabelDrawable* d = labels[i];
     const xlsChartDataLabel* label = d->getLabel();
     ChartLeaderLine* leader = d->getLeader();
-    if (leader == nullptr || d->inside || label->manualPosition || label->getPlacement() != xlsChartDataLabel::kBestFit)
+    if (leader == nullptr || d->inside || label->manualPosition || label->getPlacement() != xlsChartDataLabel::kBestFit ||
+        seriesOutsideEnd)
       continue;
     if (n < 2) {
       leader->set(0, 0, 0, 0);

@@ -2309,6 +2309,32 @@ TEST_F(ChartLegendTest, HandPlacedLabelsRunTheirLeaderFromTheSlicesEdge) {
   }
 }
 
+// A point's best-fit label under a series placed at the outside end is an
+// outside-end label: the overlap pass of best-fit labels leaves it alone
+// and gives it no leader from nowhere.
+TEST_F(ChartLegendTest, BestFitPointLabelsOfAnOutsideEndSeriesStayOutOfTheOverlapPass) {
+  std::string own = "<c:dLbls>";
+  for (int i = 0; i < 6; ++i)
+    own += "<c:dLbl><c:idx val=\"" + std::to_string(i) +
+           "\"/><c:dLblPos val=\"bestFit\"/><c:showCatName val=\"1\"/><c:showPercent val=\"1\"/></c:dLbl>";
+  own += "<c:dLblPos val=\"outEnd\"/><c:showCatName val=\"1\"/><c:showPercent val=\"1\"/>"
+         "<c:showLeaderLines val=\"1\"/></c:dLbls>";
+  ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"first", "second", "third", "fourth", "fifth", "rest"},
+                                                         {"1", "1", "1", "1", "1", "40"}, own)))),
+                  400, 400, nullptr),
+            nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  for (int32_t i = 0; i < 6; ++i) {
+    const ChartDataLabelDrawable* d = pie->getEntry(i)->labelView();
+    ASSERT_NE(d, nullptr) << i;
+    const ChartLeaderLine* leader = d->getLeader();
+    if (leader == nullptr) continue;
+    EXPECT_EQ(d->moved, 0) << i;
+    const bool drawn = leader->x1 != leader->x2 || leader->y1 != leader->y2;
+    EXPECT_FALSE(drawn && leader->x1 == 0 && leader->y1 == 0) << i;
+  }
+}
+
 // A best-fit label dragged by hand only a little (2 % down, 3 % across at
 // most) keeps the leader it had, none; dragged further it gets one.
 TEST_F(ChartLegendTest, NudgedBestFitPieLabelsKeepTheirLeader) {
