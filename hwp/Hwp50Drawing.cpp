@@ -1155,7 +1155,21 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
     // record's first end. The record's 16-bit flag is set on lines drawn
     // from their first end too (a graph's axes), so it swaps nothing. A
     // level or upright line flips as the shape's own flips say.
-    const int32_t ax = s.ends[0], ay = s.ends[1], bx = s.ends[2], by = s.ends[3];
+    // The ends are compared as the line stands before its turn: both turned
+    // back by the shape's rotation about their midpoint.
+    double ax = s.ends[0], ay = s.ends[1], bx = s.ends[2], by = s.ends[3];
+    const int32_t turn = ((s.rotation % 360) + 360) % 360;
+    if (turn != 0) {
+      const double mx = (ax + bx) / 2, my = (ay + by) / 2;
+      const double c = std::cos(turn * M_PI / 180), sn = std::sin(turn * M_PI / 180);
+      const auto back = [&](double* x, double* y) {
+        const double dx = *x - mx, dy = *y - my;
+        *x = std::round(mx + c * dx + sn * dy);
+        *y = std::round(my - sn * dx + c * dy);
+      };
+      back(&ax, &ay);
+      back(&bx, &by);
+    }
     if (ax != bx && ay != by) {
       if (ax > bx) f->toggleFlipH();
       if (ay > by) f->toggleFlipV();
@@ -1192,6 +1206,13 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   f->m_textInsets[1] = s.textMargins[2];
   f->m_textInsets[2] = s.textMargins[1];
   f->m_textInsets[3] = s.textMargins[3];
+  // Upright text (direction 1) and its rotated-letters form (2) stand in
+  // the box top to bottom.
+  const uint32_t direction = s.textProperty & 7;
+  if (direction == 1 || direction == 2) {
+    f->m_nVertical = static_cast<uint8_t>(direction + 1);
+    f->setDirection2(2);
+  }
   // The text's place in the box: top, centre or bottom.
   const uint32_t vertical = s.textCentred ? 1u : (s.textProperty >> 5) & 3;
   if (vertical <= 2)

@@ -414,8 +414,10 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
     if (lazy) {
       ++lazyCount;
       if (lazyCount > 100 && line->m_nTop + frameTop(line) > limit) {
+        // This line and the rest wait for the next pass (which starts at
+        // the first of them); a caret on this line is not above it.
         if (!pendingMarked) {
-          markPendingFrom(line->nextInFlow());
+          markPendingFrom(line);
           pendingMarked = true;
         }
         bool stop = true;
@@ -430,8 +432,12 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
               caretLine = anchor;
             }
           }
+          // It stops once the caret's line is laid out and lies above this
+          // one (the lines from here on were just marked to wait).
           stop = caretLine == nullptr ||
-                 (KwpLineState::laidOut(caretLine) && !KwpLineState::pending(caretLine));
+                 (KwpLineState::laidOut(caretLine) && caretLine != line &&
+                  static_cast<int64_t>(caretLine->m_nTop) + frameTop(caretLine) <
+                      static_cast<int64_t>(line->m_nTop) + frameTop(line));
         }
         if (stop) {
           st->viewExtentHeight = line->m_nTop + 100000;

@@ -486,11 +486,15 @@ int32_t KwpView::ensureFinalParagraph() {
   last = m_pDoc->getLastBodyLine();
   if (last == nullptr) return 0;
   // Behind marks (links, bookmarks, notes), text, a paragraph-end mark or an
-  // inline object ends the text properly.
+  // inline object ends the text properly; a floating object's character is
+  // passed over like a mark.
   for (int32_t i = last->getCount() - 1; i >= 0; --i) {
     const KwpChar* cell = last->getAt(i);
-    uint8_t kind = cell->getKind();
-    if (cell->isText() || kind == kKwpCharObject) return 0;
+    if (cell->isText()) return 0;
+    if (cell->getKind() == kKwpCharObject) {
+      const KwpFrame* f = m_pDoc->findFrameById(cell->code);
+      if (f == nullptr || f->isInline()) return 0;
+    }
   }
   const KwpChar* first = last->getFirst();
   KwpItemList mark(1);

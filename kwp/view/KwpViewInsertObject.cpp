@@ -101,12 +101,26 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
       const int32_t top = std::max(0, (area.top + area.bottom - h) / 2);
       frame->setRect(left, top, left + w, top + h, true);
     }
-    frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 & ~0x03);
-    frame->m_nWrapWord = 2;
     if (doc->m_nDocType != kNoCascadeDocKind) placePastedFrame(frame);
     // Out of text editing, with the new frame selected.
     leaveEditMode();
-    commitDrawnFrame(page, frame);
+    // A floating object (wrap 2) tied to the text under it; a page without
+    // text keeps it at its first line.
+    insertObjectFrame(page, frame, 0, 2, order);
+    if (frame->m_pAnchorLine == nullptr) {
+      frame->m_pAnchorLine = page->getFirstTextLine();
+      frame->m_nAnchorIndex = 0;
+    }
+    if (undo) {
+      // Undo takes the new frame (and its character) out again.
+      KwpUndoTableAdded* r = KwpUndoTableAdded::capture(doc, frame);
+      if (r == nullptr || !doc->m_undo.record(kKwpUndoTableAdded, r)) doc->m_undo.resetUndoData();
+    }
+    doc->setModified(true);
+    doc->m_selFrames.clear(false);
+    doc->m_selFrames.append(frame);
+    doc->requestRedraw(nullptr, false);
+    redrawKind = 1;
     KwpViewEnv::current().lastInsertedFrameId = frame->m_nId;
     KwpLayout::invalidateFrame(doc, frame);
     return 1;
@@ -263,6 +277,8 @@ int32_t KwpView::anchorFrameAtLineEnd(KwpPage* page, KwpLine* line, KwpFrame* fr
   raiseLaterAnchors(doc, target, index + 1);
   // A caret at or after the place stays on the character it was at.
   if (caret != nullptr && caret->caretLine == target && caret->caretOffset >= index) ++caret->caretOffset;
+  // Where the frame stands is now counted from its new anchor.
+  frame->computeAnchorOffsets();
   KwpLineState::setPending(target, true);
   KwpLayout::relayoutEdit(doc, target, target, 2, 2, 0);
   return 1;

@@ -180,18 +180,29 @@ int32_t KwpView::getListNumber(KwpLine* line, int32_t level, int32_t lineLevel) 
   int32_t count = level == lineLevel ? 1 : 0;
   if (level == lineLevel && start->m_bListRestart != 0 && start->m_nListNumber > 0) return start->m_nListNumber;
   const ListNumberMemo& memo = m_listMemo;
+  const KwpNumbering* list = id != 0 && m_pDoc != nullptr ? m_pDoc->m_numbering.getAt(id - 1) : nullptr;
   int32_t budget = kMaxParagraphs;
   for (KwpLine* q = prevParagraph(start); q != nullptr && budget-- > 0; q = prevParagraph(q)) {
     if (q->m_nNumberingId != id || id == 0) continue;
     const int32_t l = levelOf(q);
-    if (l < level) break;
+    if (l < level) {
+      // Only a numbered entry above restarts the count; bullets and
+      // entries without a number leave it running.
+      const KwpNumberLevel* entry = list != nullptr ? list->getLevel(l) : nullptr;
+      const bool numbered = entry == nullptr ||
+                            (entry->format != kKwpNumberFormatNone && entry->format != kKwpNumberFormatBullet);
+      if (numbered) break;
+      continue;
+    }
     if (l != level) continue;
     // The walk from q on would give q's own number.
     if (memo.on && q == memo.line && memo.id == id && memo.level == level) return count + memo.number;
     if (q->m_bListRestart != 0 && q->m_nListNumber > 0) return count + q->m_nListNumber;
     ++count;
   }
-  return count;
+  // A level above the paragraph's own that no paragraph before has used
+  // counts from 1.
+  return count > 0 ? count : 1;
 }
 
 // For its life numbering goes down the text: each paragraph numbered is

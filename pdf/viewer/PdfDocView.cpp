@@ -1364,6 +1364,19 @@ void PdfDocView::startZoomAnimation(float zoom, int32_t cx, int32_t cy) {
   redraw();
 }
 
+void PdfDocView::setZoomAndRefresh(int32_t zoom, const int32_t* anchor) {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return;
+  m_doc->textRequested = 0;
+  // The reflow zoom is kept in hundredths of a percent.
+  const bool reflow = m_doc->isReflowActive();
+  setZoom(m_doc->reflowMode, reflow ? float(zoom) * 100 : float(zoom), anchor, 1);
+  if (reflow) {
+    invalidateAndRedraw();
+  } else {
+    redraw();
+  }
+}
+
 bool PdfDocView::animatorScrollBy(int32_t dx, int32_t dy, int32_t kind) {
   if (m_doc == nullptr || m_doc->layout == nullptr) return false;
   if (kind == 3 || (dx == 0 && dy == 0)) return true;
@@ -1421,14 +1434,16 @@ bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {
   double target = rule == 1 ? l->fitPageZoom()
                   : rule == 2 ? l->fitWidthZoom()
                   : rule == 3 ? l->fitHeightZoom()
-                  : rule == 4 ? l->fitPageZoom()
+                  : rule == 4 ? l->fitPortraitZoom()
                               : double(rule);
   if (target > kPdfZoomMax) target = kPdfZoomMax;
   // The page under the point, along the flow (pageAt probes half a view on).
   const int32_t under = pageUnderPoint(x, y);
   if (under != m_doc->currentPage) m_doc->currentPage = under;
   float chosen = float(target);
-  if (std::lround(getZoom()) >= std::lround(target)) chosen = kPdfZoomFitPage;
+  // At or above the target the tap goes back: to the host's special-mode
+  // zoom in that mode, else to the whole page.
+  if (std::lround(getZoom()) >= std::lround(target)) chosen = m_host->isSpecialMode() ? applyHostZoomRule() : kPdfZoomFitPage;
   if ((m_doc->viewMode & 0xFFFFu) != kPdfViewPageFlip) startZoomAnimation(chosen, x, y);
   return true;
 }

@@ -492,6 +492,10 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   int32_t pageUnderPoint(int32_t x, int32_t y);
   void zoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void startZoomAnimation(float zoom, int32_t cx, int32_t cy);
+  // The zoom in whole percent with the anchor point (view pixels, or none)
+  // brought to the middle of the view, then the view drawn again (in text
+  // reflow from fresh reflowed pages).
+  void setZoomAndRefresh(int32_t zoom, const int32_t* anchor);
   float getZoom();
   int32_t getVisiblePage();
   bool isFitPage() const { return m_doc != nullptr && m_doc->zoom == kPdfZoomFitPage; }

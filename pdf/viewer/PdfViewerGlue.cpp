@@ -68,6 +68,12 @@ void* Load(const char* path, const char* password, KrEventProcessFn callback, in
   PdfViewerLock lock;
   CloseViewer();
   if (path == nullptr) return nullptr;
+  // The open's steps (the cross-reference reading among them) raise the
+  // progress from 1 towards a total of 100.
+  if (KrEngineContext* ctx = KrGetContext()) {
+    ctx->m_status.nProgressTarget = 100;
+    ctx->m_status.nProgress = 1;
+  }
   PdfViewer* viewer = new PdfViewer(callback);
   if (viewer == nullptr || !viewer->isOk()) {
     delete viewer;

@@ -616,6 +616,8 @@ void xlsBook::resetSettings() {
   calcFlags[0] = 0, calcFlags[1] = 1, calcFlags[2] = 1;
   iterationCount = 0, iterationEnabled = 0, automaticCalculation = 0, precisionAsDisplayed = 0;
   recalcBeforeSave = 1;
+  // Dates count from 1900 again (a clipboard workbook is reset and reused).
+  date1904 = 0;
   recalcRequested_ = false;
   if (palette_ != nullptr) palette_->reset();
   window.reset();

@@ -577,6 +577,83 @@ TEST_F(PdfDocViewTest, ASinglePageSmallerThanTheZoomWasSetForIsZoomedToItsFit) {
 }
 
 // A double tap or a pinch zooms on the page under the point, also where the
+// A double tap's code 4 is the layout's fourth fit rule; at or above its
+// target a tap goes back to the host's special-mode zoom in that mode, to
+// the whole page otherwise.
+// A zoom with a refresh brings the point under the anchor to the middle of
+// the view, asks the page's text again, and in text reflow takes the
+// percent as the reflow zoom.
+TEST_F(PdfDocViewTest, AZoomWithARefreshCentresItsAnchor) {
+  open(4);
+  PdfViewDocument* doc = view->getDocument();
+  doc->setViewMode(1, false);
+  view->gotoPage(1, nullptr, true);
+  view->setZoom(0, 100, nullptr, 0);
+  // A point of page 2, below the current page 1: its place relative to
+  // page 1's rectangle.
+  const PdfLayoutRect p2 = view->layout()->pageRect(2, false);
+  const int32_t anchor[2] = {(p2.left + p2.right) / 2 - doc->scrollX, (p2.top + p2.bottom) / 2 - doc->scrollY};
+  ASSERT_TRUE(anchor[1] > 0 && anchor[1] < 600) << anchor[1];
+  const PdfLayoutRect b = view->layout()->pageRect(1, true);
+  const double ry = double(anchor[1] + doc->scrollY - b.top) / (b.bottom - b.top);
+  doc->textRequested = 1;
+  view->setZoomAndRefresh(200, anchor);
+  EXPECT_FLOAT_EQ(view->getZoom(), 200);
+  EXPECT_EQ(doc->textRequested, 0);
+  const PdfLayoutRect a = view->layout()->pageRect(1, true);
+  const double y = a.top + ry * (a.bottom - a.top) - doc->scrollY;
+  EXPECT_NEAR(y, 300, 1.5) << "the anchor's point in the middle of the view";
+  // In text reflow the percent is the reflow zoom (hundredths).
+  view->setZoom(1, 10000, nullptr, 0);
+  ASSERT_TRUE(view->isReflowMode());
+  view->setZoomAndRefresh(150, nullptr);
+  EXPECT_FLOAT_EQ(doc->reflowZoom, 15000);
+  view->setZoom(0, 100, nullptr, 0);
+}
+
+TEST_F(PdfDocViewTest, ADoubleTapKnowsTheFourthFitAndTheSpecialModesZoom) {
+  // A page twice as high as wide in a view wider than high: the fourth fit
+  // (the view taken upright) differs from the whole-page fit.
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 288] /Contents 4 0 R >>");
+  const std::string content = "1 0 0 rg 0 0 72 144 re f";
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.finish();
+  path = ::testing::TempDir() + "/pdf-docview-tall-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  view = new PdfDocView(600, 400);
+  ASSERT_NE(view->open(&host, &listener, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF), nullptr);
+  ASSERT_NE(view->layout(), nullptr);
+  view->getDocument()->setViewMode(1, false);
+  view->gotoPage(1, nullptr, true);
+  const double fourth = view->layout()->fitPortraitZoom(), page = view->layout()->fitPageZoom();
+  ASSERT_GT(std::fabs(fourth - page), 5.0) << fourth << " " << page;
+  host.tap = 4;
+  view->setZoom(0, 20, nullptr, 0);
+  ASSERT_TRUE(view->doubleTapZoom(300, 200));
+  EXPECT_NEAR(view->getZoom(), std::fmin(fourth, 400.0), 1.0);
+  const struct {
+    bool special;
+    int32_t portrait, landscape;
+    float back;  // 0: the whole page
+  } kCases[] = {{true, 1, 150, 150}, {true, 150, 75, 75}, {false, 1, 150, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.special << " " << c.landscape);
+    host.tap = 2;
+    host.special = c.special, host.portrait = c.portrait, host.landscape = c.landscape;
+    view->setZoom(0, 390, nullptr, 0);  // above the width fit
+    ASSERT_TRUE(view->doubleTapZoom(300, 200));
+    if (c.back > 0) {
+      EXPECT_NEAR(view->getZoom(), c.back, 0.5);
+    } else {
+      EXPECT_TRUE(view->isFitPage());
+    }
+  }
+  host.special = false, host.portrait = 1, host.landscape = 1, host.tap = 2;
+}
+
 // pages flow across the view.
 TEST_F(PdfDocViewTest, DoubleTapsAndPinchesTakeThePageUnderThePointAlongTheFlow) {
   open(4);

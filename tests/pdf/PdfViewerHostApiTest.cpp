@@ -378,6 +378,19 @@ TEST_F(PdfViewerHostApiTest, AnOpenedDocumentLeavesEventTwoForTheNextPaint) {
   EXPECT_EQ(code, 2);
 }
 
+// A load sets the engine's progress out of 100 from 1, so the open's own
+// steps move it (a total left at 0 from an earlier job held it still).
+TEST_F(PdfViewerHostApiTest, ALoadCountsItsProgressOutOfAHundred) {
+  for (int32_t before : {0, 100}) {
+    context()->m_status.nProgressTarget = before;
+    context()->m_status.nProgress = before;
+    ASSERT_NE(load(WriteAnnotPdf("progress", {{}, {}, {}})), nullptr);
+    EXPECT_EQ(context()->m_status.nProgressTarget, 100) << before;
+    EXPECT_GE(context()->m_status.nProgress, 1) << before;
+    EXPECT_LT(context()->m_status.nProgress, 100) << before;
+  }
+}
+
 TEST_F(PdfViewerHostApiTest, DocumentInformationAsUtf8) {
   // "Grüße" in UTF-16BE with its mark; the author in plain bytes.
   const std::string info = "<< /Title <FEFF0047007200FC00DF0065> /Author (Ann Lee) /Subject () >>";

@@ -85,6 +85,23 @@ TEST(SheetOperations, AWorkbookRefusesASheetPastItsLimit) {
   }
 }
 
+// A reset workbook is a new one again: one empty sheet, calculation off,
+// an iteration delta of 0.001 and dates counted from 1900, whatever the
+// workbook held before.
+TEST(SheetOperations, AResetWorkbookCountsDatesFrom1900Again) {
+  Fixture f;
+  f.book->date1904 = 1;
+  f.book->maxChange = 0.5;
+  f.book->automaticCalculation = 1;
+  f.book->iterationCount = 7;
+  f.book->reset(false);
+  EXPECT_EQ(f.book->date1904, 0);
+  EXPECT_DOUBLE_EQ(f.book->maxChange, 0.001);
+  EXPECT_EQ(f.book->automaticCalculation, 0);
+  EXPECT_EQ(f.book->iterationCount, 0);
+  EXPECT_EQ(f.book->getCount(), 1);
+}
+
 // The workbook's file name is its name without directories; a path names
 // it by that file name, or by the whole text when both have directories and
 // the caller keeps them.

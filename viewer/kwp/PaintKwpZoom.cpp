@@ -9,6 +9,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -18,6 +19,7 @@
 #include "platform/BTime.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/screen/records/ViewerViewServices.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/state/KrEngineCommand.h"
@@ -355,18 +357,81 @@ void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t /*unused1*/
                              int32_t /*unused2*/) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return;
+  KwpView* kv = &doc->m_view;
   doc->m_caret.clearMark();
+  const bool keepZoom = ViewerGetKeepZoomFlag() != 0;
+  doc->m_dirty = ScreenRect();
+  SetRedrawAll(doc, false);
   if (adapt != 0) {
-    AdaptToScreen_KWP(view);
+    int32_t zoom = view->m_nZoom;
+    if (Presentation(doc) && SlideShow(doc)) {
+      zoom = GetFitZoom_KWP(view, 0);
+    } else if (!Continuous(doc)) {
+      // The host's keep-zoom setting, not the screen's turn, decides: kept,
+      // the page is at least as wide as the screen; otherwise a zoom raised
+      // for an earlier screen comes back once.
+      if (keepZoom) {
+        const int32_t fit = GetFitZoom_KWP(view, 1);
+        if (fit > zoom) {
+          view->m_nLandscapeSavedZoom = zoom;
+          zoom = fit;
+        }
+      } else if (view->m_nLandscapeSavedZoom > 0) {
+        zoom = view->m_nLandscapeSavedZoom;
+        view->m_nLandscapeSavedZoom = 0;
+      }
+    }
+    if (zoom > 0 && zoom != view->m_nZoom) {
+      const int32_t old = view->m_nZoom;
+      view->m_nZoom = BoundZoom(zoom);
+      if (old > 0) {
+        view->m_nScrollX = Sat32(static_cast<int64_t>(view->m_nScrollX) * view->m_nZoom / old);
+        view->m_nScrollY = Sat32(static_cast<int64_t>(view->m_nScrollY) * view->m_nZoom / old);
+      }
+    }
     view->m_bZooming = 0;
-  } else {
-    doc->m_dirty = ScreenRect();
-    SetRedrawAll(doc, false);
-    TakeResolution(&doc->m_view, view);
-    UpdateScreen_KWP(view, 1, 0, 0, 0, 0, 0);
   }
+  // The document takes the view's resolution, zoom and origin.
+  TakeResolution(kv, view);
+  if (view->m_nZoom > 0) {
+    kv->setZoom(BoundZoom(view->m_nZoom), true);
+    doc->m_nZoom = kv->zoom;
+  }
+  kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
+  // The continuous pages were laid out for the screen width the view last
+  // recorded.
+  if (Continuous(doc) && (view->m_nOldScreenW <= 0 || view->m_nOldScreenW != RotatedW(view))) {
+    doc->relayoutTextView();
+  }
+  KwpCaret& caret = doc->m_caret;
+  if (caret.mode == kKwpCaretInsert && caret.caretLine != nullptr) {
+    if (view->m_nViewKind == 1 || view->m_nViewKind == 3) {
+      caret.syncToView();
+      kv->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
+      view->m_nScrollX = KwpView::toPixels(kv->scrollX, kv->scaleX());
+      view->m_nScrollY = KwpView::toPixels(kv->scrollY, kv->scaleY());
+    } else if (caret.caretLine->getPage() != nullptr &&
+               caret.caretLine->getPage()->m_nPageNumber == view->m_nCurPage) {
+      // Other views put a caret on the current page in the middle of the
+      // screen's height.
+      caret.computeCaretRect();
+      view->m_nScrollY = std::max(0, Sat32(static_cast<int64_t>(view->m_nScrollY) + caret.caretY - RotatedH(view) / 2));
+      kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
+    }
+  }
+  // A presentation goes back to the layout it was shown in: one slide at a
+  // time under the keep-zoom setting or when it was saved so.
+  if (Presentation(doc) && !SlideShow(doc)) {
+    const bool single = keepZoom || view->m_nSavedLayoutFlags == kKwpLayoutSinglePage;
+    SetViewLayout_KWP(view, single ? 293 : 292);
+    if (!single) view->m_nSavedLayoutFlags = -1;
+  }
+  if ((kv->layoutFlags & kKwpLayoutByView) != 0) kv->updateVisiblePages();
   // Under the fit option the page fits the new screen at least.
-  if (doc->m_view.getOption(15) == 4) doc->m_view.applyFitZoom(view);
+  if (kv->getOption(15) == 4) kv->applyFitZoom(view);
+  // A clip left from the old screen would cut the new one.
+  if (view->m_pPainter != nullptr) view->m_pPainter->setClipRect(nullptr);
+  UpdateScreen_KWP(view, 1, 0, 0, 0, 0, 0);
 }
 
 namespace {

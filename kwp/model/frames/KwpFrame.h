@@ -267,6 +267,10 @@ class KwpFrame : public KwpObject {
   int32_t hitTestHandle(int32_t x, int32_t y, int32_t handleRadius, int32_t rotationGap);
   // Type 4, or a type 3 whose preset is a line or a connector.
   bool isLine() const;
+  // 1 for a type 3 whose shape is of the kinds 33 to 40 (the straight,
+  // elbow and curved connectors); 0 otherwise. The argument is the shape
+  // kind query's, which a shape of this engine answers alike for every one.
+  int32_t isShapeKind33to40(int32_t argument) const;
   // Applies quick style n (1 to 72; any other number is taken as 49) of
   // the shape gallery (KwpFrameStyles.cpp): a line frame takes only the
   // line colour of the style's column; any other frame loses its fill,

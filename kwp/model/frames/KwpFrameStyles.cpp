@@ -325,6 +325,12 @@ int32_t KwpHostArrowBits(int32_t startKind, int32_t endKind) {
   return bit(startKind) | (bit(endKind) << 4);
 }
 
+int32_t KwpFrame::isShapeKind33to40(int32_t /*argument*/) const {
+  if (m_nType != kKwpFrameTextBox || content() == nullptr) return 0;
+  const int32_t kind = nb().shapePresetKind(this);
+  return kind >= 33 && kind < 41 ? 1 : 0;
+}
+
 bool KwpIsShapeFrame(const KwpFrame* frame) {
   if (frame == nullptr) return false;
   if (frame->m_nType == kKwpFrameLine) return true;

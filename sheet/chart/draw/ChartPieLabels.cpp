@@ -324,8 +324,13 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
           explosionOf(series_, s.pointIndex) > 0) {
         // An exploded slice's label placed by hand has no leader.
         leader->set(d->x, d->y, d->x, d->y);
+      } else if (leader != nullptr && p != xlsChartDataLabel::kBestFit) {
+        // Other placements: from the slice's edge point to the label's
+        // nearer side, wherever the label was put.
+        leaderToNearerSide(leader, *d, edgeX, edgeY);
       } else if (leader != nullptr && !nudged) {
-        // A leader that would run back over its own slice is not drawn.
+        // A best-fit leader that would run back over its own slice is not
+        // drawn.
         const xlsRect box = *d;
         leaderToNearerSide(leader, box, edgeX + 1, edgeY + 1);
         const int32_t midX = (leader->x1 + leader->x2) / 2, midY = (leader->y1 + leader->y2) / 2;
@@ -345,11 +350,16 @@ void ChartPieSeries::resolveLabelOverlaps(bool outsideEnd) {
     if (ChartDataLabelDrawable* d = labelOfSlice(s)) labels.push_back(d);
   const size_t n = labels.size();
   const int32_t gx = 2;
+  // A best-fit point label of a series placed at the outside end is laid
+  // out as an outside-end label: it takes no part here.
+  const xlsChartDataLabel* seriesLabel = series_->dataLabel.get();
+  const bool seriesOutsideEnd = seriesLabel != nullptr && seriesLabel->getPlacement() == xlsChartDataLabel::kOutsideEnd;
   for (size_t i = 0; i < n; ++i) {
     ChartDataLabelDrawable* d = labels[i];
     const xlsChartDataLabel* label = d->getLabel();
     ChartLeaderLine* leader = d->getLeader();
-    if (leader == nullptr || d->inside || label->manualPosition || label->getPlacement() != xlsChartDataLabel::kBestFit)
+    if (leader == nullptr || d->inside || label->manualPosition || label->getPlacement() != xlsChartDataLabel::kBestFit ||
+        seriesOutsideEnd)
       continue;
     if (n < 2) {
       leader->set(0, 0, 0, 0);

@@ -228,8 +228,11 @@ void ChartPieSeries::computeOfPie(const xlsRect& plot, bool bar) {
   const int32_t n = static_cast<int32_t>(points_.size());
   const int32_t x = plot.x, w = plot.width, h = plot.height;
   const int32_t cx = plot.x + w / 2, cy = plot.y + h / 2;
-  const double s2 = o.secondPieSize * 0.01, g = std::max(0, std::min(500, container->gapWidth)) * 0.01;
-  const int32_t R = bar ? static_cast<int32_t>((w / (g * 0.005 * 0.5 + 1.0)) / (s2 + 2.0))
+  // The gap between the two plots is the gap width's share of a quarter of
+  // their combined width, for both layouts.
+  const int32_t gap = std::max(0, std::min(500, container->gapWidth));
+  const double s2 = o.secondPieSize * 0.01, g = gap * 0.01;
+  const int32_t R = bar ? static_cast<int32_t>((w / (gap * 0.005 * 0.5 + 1.0)) / (s2 + 2.0))
                         : static_cast<int32_t>(2.0 * w / ((s2 + 1.0) * (g + 4.0)));
   const int32_t r2 = static_cast<int32_t>(R * s2);
   // Which points go to the second plot. By position the file names how many

@@ -557,13 +557,13 @@ TEST_F(KwpFlowTest, LazyReflowStopsThreeScreensDown) {
       // apart. 800 pixels at 15 twips a pixel: the limit lies 36,000 twips
       // below the view's top (35,880 on the page, which lies 8 pixels
       // down the canvas); line 114 is the first whose place on the page
-      // passes it.
-      {"a screen", 10000, 800, 115},
+      // passes it, and it waits with the rest.
+      {"a screen", 10000, 800, 114},
       // At 50 % a pixel is 30 twips: twice as far down (71,880).
-      {"the same screen at half the zoom", 5000, 800, 235},
+      {"the same screen at half the zoom", 5000, 800, 234},
       // A small screen: the limit (2,895) lies above line 100, where the
       // hundred lines end.
-      {"a small screen", 10000, 67, 101},
+      {"a small screen", 10000, 67, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -622,6 +622,29 @@ TEST_F(KwpFlowTest, LazyReflowFollowsACaretInABoxToTheBoxsAnchor) {
     KwpLayoutDocState::setReflow(doc(), false);
   }
   box->m_pAnchorLine = nullptr;
+  // A caret on the very line where the pass would stop is not above it: the
+  // pass goes one line on and stops there, below the caret; a caret above
+  // the stop lets it stop at once.
+  const struct {
+    int32_t caret;
+    bool nextLaidOut;
+  } kStops[] = {{100, true}, {50, false}};
+  for (const auto& c : kStops) {
+    SCOPED_TRACE(c.caret);
+    for (KwpLine* l : ls) KwpLineState::setPending(l, true);
+    KwpLayoutDocState::setReflow(doc(), true);
+    doc()->m_view.setSurfaceSize(200, 67);  // the pass stops at line 100
+    st->interactionMode = 1;
+    doc()->m_caret.caretLine = ls[static_cast<size_t>(c.caret)];
+    doc()->m_caret.caretOffset = 0;
+    layoutAll(body());
+    EXPECT_EQ(!KwpLineState::pending(ls[101]), c.nextLaidOut);
+    EXPECT_TRUE(KwpLineState::pending(ls[102]));
+    doc()->m_caret.caretLine = nullptr;
+    st->interactionMode = 0;
+    doc()->m_view.setSurfaceSize(0, 0);
+    KwpLayoutDocState::setReflow(doc(), false);
+  }
 }
 
 // A paragraph after a page break took the alignment of the one before it:

@@ -35,6 +35,27 @@ class KwpFrameStylesTest : public KwpModelTest {
   }
 };
 
+// Only a shape frame whose preset is of the kinds 33 to 40 answers 1: the
+// kinds on either side, lines of type 4 and frames without a shape answer 0.
+TEST_F(KwpFrameStylesTest, ShapeKinds33To40AreTheConnectors) {
+  const struct {
+    int32_t preset;
+    int32_t want;
+  } kCases[] = {{20, 0}, {32, 0}, {33, 1}, {36, 1}, {40, 1}, {41, 0}, {1, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.preset);
+    KwpFrame* f = shapeFrame(c.preset);
+    for (int32_t argument : {0, 1}) EXPECT_EQ(f->isShapeKind33to40(argument), c.want);
+    delete f;
+  }
+  KwpFrame* line = makeFrame(kKwpFrameLine);
+  EXPECT_EQ(line->isShapeKind33to40(0), 0);
+  delete line;
+  KwpFrame* bare = makeFrame(kKwpFrameTextBox);
+  EXPECT_EQ(bare->isShapeKind33to40(0), 0);
+  delete bare;
+}
+
 TEST_F(KwpFrameStylesTest, TransparencyIsTheFillAlphaInPercent) {
   KwpFrame* f = shapeFrame(1);
   struct Case {

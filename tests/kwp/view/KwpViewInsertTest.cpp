@@ -293,6 +293,27 @@ TEST_F(KwpViewInsertTest, EnsureFinalParagraphAppendsAMissingParagraphEnd) {
   ASSERT_NE(last->getLast(), nullptr);
   EXPECT_EQ(last->getLast()->code, 10);
   EXPECT_EQ(before->getLast()->code, 10) << "the closing line break ends its paragraph";
+  // An inline object ends the text properly; a floating object's character
+  // is passed over like a mark.
+  for (const bool inlineFrame : {true, false}) {
+    SCOPED_TRACE(inlineFrame ? "inline" : "floating");
+    clearFrame(body());
+    KwpFrame* f = doc()->createFrame(kKwpFramePicture);
+    f->setContent(f->createContent(kKwpFramePicture));
+    f->m_rect = KrRect(0, 0, 500, 500);
+    f->setPage(page(), 0);
+    f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x03) | (inlineFrame ? 1 : 0));
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    paragraph(body(), u"ab");  // a paragraph of its own, ended
+    paragraph(body(), std::u16string(1, static_cast<char16_t>(f->m_nId)), charProps(200, kKwpCharObject, 0), 0,
+              false);
+    EXPECT_EQ(view()->ensureFinalParagraph(), inlineFrame ? 0 : 1);
+    // Layout may join the two lines: the text's last line is asked.
+    const KwpLine* last = doc()->getLastBodyLine();
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->getLast(), nullptr);
+    EXPECT_EQ(last->getLast()->code == 10, !inlineFrame);
+  }
 }
 
 TEST_F(KwpViewInsertTest, AnchoredFramesGetAnObjectCharacterUnlessInsertedObjectsFloat) {
@@ -450,6 +471,32 @@ TEST_F(KwpViewInsertTest, AnObjectInsertedWithoutACaretFloatsSelectedAndIsRememb
   EXPECT_EQ(KwpViewEnv::current().lastInsertedFrameId, f->m_nId);
   doc()->m_selFrames.clear(false);
   KwpViewEnv::current().lastInsertedFrameId = -1;
+}
+
+// Without a caret the object floats tied to the text under it: its
+// character goes into the line below its corner, not into the page's first
+// line.
+TEST_F(KwpViewInsertTest, AnObjectInsertedWithoutACaretIsTiedToTheTextUnderIt) {
+  clearFrame(body());
+  for (int i = 0; i < 30; ++i) paragraph("a line of text");
+  layoutAll(body());
+  caret().setMode(kKwpCaretNone);
+  KwpLine* first = body()->linkedText()->first();
+  ASSERT_NE(first, nullptr);
+  KwpFrame* f = pictureFrame(doc(), 1000, 500);
+  const KrRect r(body()->m_rect.left + 500, body()->m_rect.top + 3000, body()->m_rect.left + 1500,
+                 body()->m_rect.top + 3500);
+  ASSERT_EQ(view()->insertObjectAtCaret(f, &r, 0, nullptr, false, kKwpOrderAppend, false), 1);
+  EXPECT_FALSE(f->isInline());
+  EXPECT_EQ(f->m_nWrapWord, 2);
+  ASSERT_NE(f->m_pAnchorLine, nullptr);
+  EXPECT_NE(f->m_pAnchorLine, first) << "the line under the object, far below the first";
+  const KwpChar* mark = f->m_pAnchorLine->getAt(f->m_nAnchorIndex);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->getKind(), kKwpCharObject);
+  EXPECT_EQ(mark->code, static_cast<uint16_t>(f->m_nId));
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), f);
+  doc()->m_selFrames.clear(false);
 }
 
 // The size an inserted object takes: fitted into the text area keeping its
@@ -647,7 +694,13 @@ TEST_F(KwpViewInsertTest, AFrameAnchoredAtALineEndGoesBeforeItsLastCharacter) {
   paragraph(box, u"in");
   ASSERT_EQ(view()->anchorFrameAt(line, 0, box, 0, kKwpOrderAppend), 1);
   KwpFrame* g = pictureFrame(doc(), 200, 200);
+  g->m_rect = KrRect(300, 400, 500, 600);
+  g->m_nHAnchor = g->m_nVAnchor = 0;  // against the paper
+  g->m_nAnchorOffsetX = g->m_nAnchorOffsetY = 12345;
   ASSERT_EQ(view()->anchorFrameAtLineEnd(page(), box->linkedText()->first(), g, 0, 2, kKwpOrderAppend, true), 1);
+  // Its place is counted from the new anchor: on the paper, its corner.
+  EXPECT_EQ(g->m_nAnchorOffsetX, 300);
+  EXPECT_EQ(g->m_nAnchorOffsetY, 400);
   EXPECT_EQ(g->m_pAnchorLine, line);
   EXPECT_EQ(g->m_nAnchorIndex, 1);
   EXPECT_EQ(f->m_nAnchorIndex, 5) << "two characters went in before it";

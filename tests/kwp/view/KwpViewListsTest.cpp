@@ -256,6 +256,42 @@ TEST_F(KwpViewListsTest, TheCaretsListInfo) {
   }
 }
 
+// A paragraph's number at a level counts the paragraphs of its list at
+// that level back to a numbered entry above it: a bulleted entry above
+// leaves the count running, and a level above the paragraph's own that no
+// paragraph before used counts from 1.
+TEST_F(KwpViewListsTest, ListNumbersCountOverBulletsAndStartHigherLevelsAtOne) {
+  KwpFrame* box = floating(2, KrRect(0, 0, 20000, 3000));
+  struct Case {
+    int16_t topFormat;  // the format of level 0
+    int32_t wantAfter;  // the number of the level-1 paragraph after the level-0 one
+  } cases[] = {{kKwpNumberFormatBullet, 3}, {kKwpNumberFormatNone, 3}, {0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topFormat);
+    KwpNumbering numbering;
+    for (int i = 0; i < 2; ++i) {
+      KwpNumberLevel* level = new KwpNumberLevel();
+      level->format = i == 0 ? c.topFormat : 0;
+      level->leftIndent = static_cast<int16_t>(720 * (i + 1) + c.topFormat);  // one definition per case
+      numbering.appendLevel(level);
+    }
+    const int32_t id = doc()->m_numbering.findOrAdd(numbering) + 1;
+    std::vector<KwpLine*> ls;
+    for (int32_t lvl : {1, 1, 0, 1}) {
+      KwpLine* l = line(box, {text('p'), text(10)});
+      l->m_nNumberingId = id;
+      l->setLevel(lvl);
+      ls.push_back(l);
+    }
+    KwpView& v = doc()->m_view;
+    EXPECT_EQ(v.getListNumber(ls[0], 1, 1), 1);
+    EXPECT_EQ(v.getListNumber(ls[1], 1, 1), 2);
+    EXPECT_EQ(v.getListNumber(ls[0], 0, 1), 1) << "level 0 not used before: 1";
+    EXPECT_EQ(v.getListNumber(ls[3], 1, 1), c.wantAfter);
+    for (KwpLine* l : ls) l->m_nNumberingId = 0;
+  }
+}
+
 // Holding the selection sets its first object aside; releasing gives it
 // back once.
 TEST_F(KwpViewListsTest, AHeldSelectionComesBackOnce) {

@@ -2561,6 +2561,72 @@ TEST_F(ChartLegendTest, HandPlacedLabelsOfExplodedSlicesHaveNoLeader) {
   }
 }
 
+// A label placed by hand in a placement other than best fit has its leader
+// run from the slice's edge point at the middle angle to the label's nearer
+// side, even when the label lies over that point.
+TEST_F(ChartLegendTest, HandPlacedLabelsRunTheirLeaderFromTheSlicesEdge) {
+  const struct {
+    const char *x, *y;
+  } kCases[] = {{"0.001", "0.001"}, {"0.15", "-0.1"}, {"-0.05", "0.05"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.y);
+    const std::string own = std::string("<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:layout><c:manualLayout><c:x val=\"") +
+                            c.x + "\"/><c:y val=\"" + c.y +
+                            "\"/></c:manualLayout></c:layout><c:dLblPos val=\"ctr\"/><c:showPercent val=\"1\"/>"
+                            "</c:dLbl><c:dLblPos val=\"ctr\"/><c:showPercent val=\"1\"/>"
+                            "<c:showLeaderLines val=\"1\"/></c:dLbls>";
+    ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"a", "b", "c"}, {"30", "40", "30"}, own)))), 400, 400,
+                    nullptr),
+              nullptr);
+    auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+    const PieSlice* slice = nullptr;
+    for (const PieSlice& s : pie->slices())
+      if (s.pointIndex == 0) slice = &s;
+    ASSERT_NE(slice, nullptr);
+    const ChartDataLabelDrawable* d = pie->getEntry(0)->labelView();
+    ASSERT_NE(d, nullptr);
+    const ChartLeaderLine* leader = d->getLeader();
+    ASSERT_NE(leader, nullptr);
+    // The slice's edge point at its middle angle.
+    const int32_t m = ChartPieSeries::middleAngle(*slice);
+    const double cm = std::cos(m * M_PI / 180), sm = std::sin(m * M_PI / 180);
+    const int32_t cx = (slice->box[0] + slice->box[2]) / 2, cy = (slice->box[1] + slice->box[3]) / 2;
+    const int32_t rx = (slice->box[2] - slice->box[0]) / 2, ry = (slice->box[3] - slice->box[1]) / 2;
+    const int32_t ex = static_cast<int32_t>(std::trunc(cx + cm * rx)), ey = static_cast<int32_t>(std::trunc(cy - sm * ry));
+    EXPECT_EQ(leader->x1, ex);
+    EXPECT_EQ(leader->y1, ey);
+    EXPECT_TRUE(leader->x2 == d->x || leader->x2 == d->x + d->width || leader->y2 == d->y ||
+                leader->y2 == d->y + d->height)
+        << leader->x2 << "," << leader->y2 << " box " << d->x << "," << d->y << " " << d->width << "x" << d->height;
+  }
+}
+
+// A point's best-fit label under a series placed at the outside end is an
+// outside-end label: the overlap pass of best-fit labels leaves it alone
+// and gives it no leader from nowhere.
+TEST_F(ChartLegendTest, BestFitPointLabelsOfAnOutsideEndSeriesStayOutOfTheOverlapPass) {
+  std::string own = "<c:dLbls>";
+  for (int i = 0; i < 6; ++i)
+    own += "<c:dLbl><c:idx val=\"" + std::to_string(i) +
+           "\"/><c:dLblPos val=\"bestFit\"/><c:showCatName val=\"1\"/><c:showPercent val=\"1\"/></c:dLbl>";
+  own += "<c:dLblPos val=\"outEnd\"/><c:showCatName val=\"1\"/><c:showPercent val=\"1\"/>"
+         "<c:showLeaderLines val=\"1\"/></c:dLbls>";
+  ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"first", "second", "third", "fourth", "fifth", "rest"},
+                                                         {"1", "1", "1", "1", "1", "40"}, own)))),
+                  400, 400, nullptr),
+            nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  for (int32_t i = 0; i < 6; ++i) {
+    const ChartDataLabelDrawable* d = pie->getEntry(i)->labelView();
+    ASSERT_NE(d, nullptr) << i;
+    const ChartLeaderLine* leader = d->getLeader();
+    if (leader == nullptr) continue;
+    EXPECT_EQ(d->moved, 0) << i;
+    const bool drawn = leader->x1 != leader->x2 || leader->y1 != leader->y2;
+    EXPECT_FALSE(drawn && leader->x1 == 0 && leader->y1 == 0) << i;
+  }
+}
+
 // A best-fit label dragged by hand only a little (2 % down, 3 % across at
 // most) keeps the leader it had, none; dragged further it gets one.
 TEST_F(ChartLegendTest, NudgedBestFitPieLabelsKeepTheirLeader) {

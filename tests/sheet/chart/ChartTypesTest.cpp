@@ -420,6 +420,39 @@ TEST_F(ChartPieTest, PieOfPieAndBarOfPieSplitByPosition) {
   }
 }
 
+// A bar of pie leaves between its pie and its bar the gap width's share of
+// a quarter of the two together: 150 gives 0.375 of them, 0 none.
+TEST_F(ChartPieTest, ABarOfPieKeepsItsGapBetweenPieAndBar) {
+  const struct {
+    int32_t gap;
+    double share;  // gap / (pie + gap + bar)
+  } kCases[] = {{150, 0.375 / 1.375}, {0, 0.0}, {300, 0.75 / 1.75}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.gap);
+    const std::string extra = "<c:ofPieType val=\"bar\"/><c:gapWidth val=\"" + std::to_string(c.gap) +
+                              "\"/><c:splitType val=\"pos\"/><c:splitPos val=\"2\"/><c:secondPieSize val=\"75\"/>";
+    auto frame = layOut(space(plotArea(group("ofPieChart", series(0, {"4", "3", "2", "1", "1", "1"}), extra, false))),
+                        962, 400);
+    ASSERT_NE(frame, nullptr);
+    auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
+    ASSERT_NE(pie, nullptr);
+    int32_t pieLeft = 1 << 30, pieRight = -(1 << 30), barLeft = 1 << 30, barRight = -(1 << 30);
+    for (const PieSlice& s : pie->slices()) {
+      if (s.inSecondPlot) {
+        barLeft = std::min(barLeft, s.baseBox[0]), barRight = std::max(barRight, s.baseBox[2]);
+      } else {
+        pieLeft = std::min(pieLeft, s.baseBox[0]), pieRight = std::max(pieRight, s.baseBox[2]);
+      }
+    }
+    ASSERT_LT(pieLeft, pieRight);
+    ASSERT_LT(barLeft, barRight);
+    const double whole = barRight - pieLeft;
+    EXPECT_NEAR((barLeft - pieRight) / whole, c.share, 0.01);
+    // The bar is the second size's share of the pie's radius wide.
+    EXPECT_NEAR(double(barRight - barLeft) / ((pieRight - pieLeft) / 2.0), 0.75, 0.02);
+  }
+}
+
 TEST_F(ChartPieTest, CustomSplitsNameTheSecondPlotsPoints) {
   const std::string extra = "<c:ofPieType val=\"pie\"/><c:gapWidth val=\"150\"/><c:splitType val=\"cust\"/>"
                             "<c:custSplit><c:secondPiePt val=\"0\"/><c:secondPiePt val=\"2\"/>"

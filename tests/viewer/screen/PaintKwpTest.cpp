@@ -33,6 +33,7 @@
 #include "viewer/screen/session/KwpSession.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 #include "viewer/screen/services/ViewerScreen.h"
 #include "viewer/state/KrSavedPosition.h"
 #include "common/services/KrUnits.h"
@@ -463,6 +464,75 @@ TEST_F(PaintKwpTest, AWholeSlideZoomMarksTheView) {
   SetZoom_KWP(m_view, fit, 0, nullptr);
   EXPECT_EQ(m_doc->m_view.getOption(15), 7u);
   m_doc->m_view.setOption(15, 0);
+}
+
+// A screen-size change under the host's keep-zoom setting keeps the page at
+// least as wide as the screen, whichever way the screen stands; without it a
+// zoom raised for an earlier screen comes back once.
+TEST_F(PaintKwpTest, AScreenSizeChangeFollowsTheKeepZoomSetting) {
+  firstRefresh();
+  const int32_t fit = GetFitZoom_KWP(m_view, 1);  // for 480 across
+  ASSERT_GT(fit, 4);
+  const struct {
+    uint8_t keep;
+    int32_t w, h, zoom, saved;
+    int32_t wantZoom, wantSaved;
+  } cases[] = {
+      {1, 480, 800, fit / 2, 0, fit, fit / 2},       // portrait, kept: raised
+      {1, 480, 800, fit * 2, 0, fit * 2, 0},         // already wider: stays
+      {0, 800, 480, fit, fit / 2, fit / 2, 0},       // landscape, not kept: restored
+      {0, 480, 800, fit / 3, 0, fit / 3, 0},         // nothing remembered: stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.keep) << " " << c.w << "x" << c.h << " " << c.zoom);
+    setScreen(480, 800);
+    ASSERT_EQ(SetZoom_KWP(m_view, c.zoom, 0, nullptr), 1);
+    setScreen(c.w, c.h);
+    m_view->m_nLandscapeSavedZoom = c.saved;
+    ViewerGetProperties()->bKeepZoom = c.keep;
+    ASSERT_NE(m_view->m_pPainter, nullptr);
+    const KrRect clip(10, 20, 30, 40);
+    m_view->m_pPainter->setClipRect(&clip);
+    setScreenSizeChange_KWP(m_view, 1, 0, 0);
+    const KrRect after = m_view->m_pPainter->getClipRect();
+    EXPECT_TRUE(after.right == 0 && after.bottom == 0) << "the old screen's clip is gone";
+    EXPECT_EQ(m_view->m_nZoom, c.wantZoom);
+    EXPECT_EQ(m_view->m_nLandscapeSavedZoom, c.wantSaved);
+    EXPECT_EQ(m_doc->m_view.zoom, c.wantZoom) << "the document takes the zoom";
+    EXPECT_EQ(m_view->m_bZooming, 0);
+  }
+  ViewerGetProperties()->bKeepZoom = 0;
+  setScreen(480, 800);
+}
+
+// After a screen-size change a presentation goes back to one slide at a time
+// when it was saved so (or under the keep-zoom setting), else to the slides
+// laid out by the view, whose saved layout is then forgotten.
+TEST_F(PaintKwpTest, AScreenSizeChangePutsAPresentationBackInItsLayout) {
+  firstRefresh();
+  m_doc->m_nViewKind = 3;
+  KwpView& kv = m_doc->m_view;
+  const struct {
+    uint8_t keep;
+    int32_t saved;
+    int32_t wantFlags, wantSaved;
+  } cases[] = {
+      {0, kKwpLayoutSinglePage, kKwpLayoutSinglePage, kKwpLayoutSinglePage},
+      {1, -1, kKwpLayoutSinglePage, -1},
+      {0, -1, kKwpLayoutByView, -1},
+      {0, kKwpLayoutByView, kKwpLayoutByView, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.keep) << " " << c.saved);
+    kv.layoutFlags = kKwpLayoutByView;
+    m_view->m_nSavedLayoutFlags = c.saved;
+    ViewerGetProperties()->bKeepZoom = c.keep;
+    setScreenSizeChange_KWP(m_view, 1, 0, 0);
+    EXPECT_EQ(kv.layoutFlags & (kKwpLayoutSinglePage | kKwpLayoutByView), c.wantFlags);
+    EXPECT_EQ(m_view->m_nSavedLayoutFlags, c.wantSaved);
+  }
+  ViewerGetProperties()->bKeepZoom = 0;
+  m_doc->m_nViewKind = 1;
 }
 
 TEST_F(PaintKwpTest, FlickIsClampedTo500) {
@@ -1137,6 +1207,51 @@ TEST_F(PaintKwpTextDocumentTest, TheCaretComesIntoSightAfterTheScreenTurns) {
   caret.computeCaretRect();
   EXPECT_GE(caret.caretY, 0);
   EXPECT_LE(caret.caretY + caret.caretHeight, 480);
+}
+
+// After a screen-size change a view other than the document and slide
+// views puts a caret on its current page in the middle of the screen's
+// height; the document view only keeps it in sight.
+TEST_F(PaintKwpTextDocumentTest, AScreenSizeChangeCentresTheCaretOfOtherViews) {
+  const std::string path = KrCorpusDir() + "/text/sample-spanish.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  ASSERT_GE(doc->getPageCount(), 2) << "room to scroll";
+  const int32_t origin = m_view->m_nScrollY;
+  // A line low on the screen of page 1.
+  KwpCaret& caret = doc->m_caret;
+  KwpLine* line = nullptr;
+  for (KwpLine* l = doc->getPageAt(1)->getFirstTextLine(); l != nullptr && l->getPage() == doc->getPageAt(1);
+       l = l->nextInFlow()) {
+    caret.setLine(l, 0, kKwpCaretInsert, false, false);
+    caret.computeCaretRect();
+    if (caret.caretY > 500 && caret.caretY + caret.caretHeight < 800) {
+      line = l;
+      break;
+    }
+  }
+  ASSERT_NE(line, nullptr);
+  for (const uint8_t kind : {4, 1}) {
+    SCOPED_TRACE(int(kind));
+    m_view->m_nScrollY = origin;
+    doc->m_view.setScrollPixels(m_view->m_nScrollX, origin);
+    caret.setLine(line, 0, kKwpCaretInsert, false, false);
+    caret.computeCaretRect();
+    const int32_t before = caret.caretY;
+    m_view->m_nViewKind = kind;
+    setScreenSizeChange_KWP(m_view, 0, 0, 0);
+    m_view->m_nViewKind = 1;
+    caret.computeCaretRect();
+    if (kind == 4) {
+      EXPECT_EQ(caret.caretY, 400);
+      EXPECT_EQ(m_view->m_nScrollY, origin + before - 400);
+    } else {
+      EXPECT_EQ(caret.caretY, before) << "already in sight";
+    }
+  }
 }
 
 // Going from one page at a time to the pages laid out one after another
