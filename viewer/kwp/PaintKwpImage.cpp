@@ -374,6 +374,13 @@ int32_t RedrawPageImage_KWP(KrDocView* view, KrDib* bitmap) {
       }
     }
     kv->firstVisiblePage = kv->lastVisiblePage = kv->currentPage = page;
+    // A slide in the continuous layout is not laid out with the flowing
+    // pages: its frames are placed before it is drawn.
+    if (Continuous(doc) && Presentation(doc)) {
+      KwpPage* shown = doc->getPageAt(page);
+      doc->relayoutPageFrames(shown);
+      doc->relayoutFloatingOnPage(shown);
+    }
     PaintPagesInto(doc, target, true);
   }
   SetRedrawAll(doc, false);

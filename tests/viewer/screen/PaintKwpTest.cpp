@@ -21,7 +21,9 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/edit/KwpFindReplace.h"
+#include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "platform/BTime.h"
 #include "tests/KrCorpusFiles.h"
@@ -825,6 +827,53 @@ TEST_F(PaintKwpTest, AFittedLandscapeSlideTakesALandscapeImage) {
   s->nPrintFlags = flags;
   page1()->m_size.paperKind = kind;
   m_doc->m_nViewKind = 1;
+}
+
+// The page-image refresh of a slide in the continuous layout places the
+// slide's frames first: a text box whose text was never laid out shows its
+// text. Other layouts and documents leave the box to the document's layout.
+TEST_F(PaintKwpTest, ThePageImageOfAContinuousSlideLaysOutItsFrames) {
+  firstRefresh();
+  struct Case {
+    const char* what;
+    uint8_t viewKind;
+    bool continuous;
+    bool laidOut;
+  } const cases[] = {
+      {"a slide in the continuous layout", 3, true, true},
+      {"a slide in the page layout", 3, false, false},
+      {"a text document in the continuous layout", 1, true, false},
+  };
+  const uint8_t flags3 = m_doc->m_flags[3];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_doc->m_nViewKind = c.viewKind;
+    m_doc->m_flags[3] = static_cast<uint8_t>(c.continuous ? flags3 | 0x40 : flags3 & ~0x40);
+    // The slide as the layout's current page set holds it.
+    KwpPage* slide = m_doc->getPageAt(1);
+    ASSERT_NE(slide, nullptr);
+    KwpFrame* box = m_doc->createFrame(kKwpFrameTextBox);
+    ASSERT_NE(box, nullptr);
+    if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+    ASSERT_NE(box->linkedText(), nullptr);
+    box->m_rect = KrRect(500, 500, 4000, 2000);
+    box->setPage(slide, 0);
+    KwpLine* line = new KwpLine();
+    KwpItemList* cells = new KwpItemList(3);
+    for (int32_t i = 0; i < 3; ++i) cells->cellAt(i)->code = i < 2 ? u'x' : 10;
+    line->setCells(cells);
+    line->setFlag(kKwpLineParaPos, 3);
+    box->linkedText()->append(line);
+    m_doc->m_floatFrames.insertByOrder(box, -99999);
+    line->m_nTop = kKwpLineUnplaced;
+    KrDib image;
+    ASSERT_TRUE(image.create(120, 160, 16));
+    EXPECT_EQ(RedrawPageImage_KWP(m_view, &image), 1);
+    EXPECT_EQ(line->m_nTop != kKwpLineUnplaced, c.laidOut) << line->m_nTop;
+    m_doc->m_flags[3] = flags3;
+    m_doc->m_nViewKind = 1;
+    m_doc->m_floatFrames.remove(box);
+  }
 }
 
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
