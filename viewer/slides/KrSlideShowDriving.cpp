@@ -91,12 +91,14 @@ void releaseRenderer(KwpDoc* doc) {
 // The zoom that fits a slide, with 240 twips to spare, to the screen: the
 // show's pictures are painted at it, so that a slide larger than the screen
 // shows whole instead of its top left corner. At most 400 %.
-int32_t showFitZoom(KwpDoc* doc, const KwpPage* page) {
+// At the given resolution: the painter's (its viewport's) for the show's
+// pictures, the view's for the screen.
+int32_t fitZoomAt(const KwpPage* page, int32_t dpiX, int32_t dpiY) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr || page == nullptr) return 0;
   const int32_t sw = ctx->m_nCurScreenWidth, sh = ctx->m_nCurScreenHeight;
-  const int32_t dpiX = doc->m_viewport.dpiX > 0 ? doc->m_viewport.dpiX : 1;
-  const int32_t dpiY = doc->m_viewport.dpiY > 0 ? doc->m_viewport.dpiY : 1;
+  dpiX = std::max(dpiX, 1);
+  dpiY = std::max(dpiY, 1);
   const int64_t pw = KrLogToPixel(page->getWidth() + 240, dpiX, 10000);
   const int64_t ph = KrLogToPixel(page->getHeight() + 240, dpiY, 10000);
   if (sw <= 0 || sh <= 0 || pw <= 0 || ph <= 0) return 0;
@@ -104,7 +106,52 @@ int32_t showFitZoom(KwpDoc* doc, const KwpPage* page) {
   return zoom < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(zoom, 40000));
 }
 
+int32_t showFitZoom(KwpDoc* doc, const KwpPage* page) {
+  return fitZoomAt(page, doc->m_viewport.dpiX, doc->m_viewport.dpiY);
+}
+
 void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide);
+
+// The host's screen shows the started show's slide alone, fitted and
+// centred (black around it): the view switches for the show, and the
+// viewer's zoom, scroll and page follow it. The viewer's own are kept for
+// the show's end.
+void enterShowView(KwpDoc* doc) {
+  KrEngineContext* ctx = KrGetContext();
+  KwpSlideShowState* s = KwpSlideShow::state(doc);
+  KwpPage* page = s != nullptr ? doc->getPageAt(s->slide) : nullptr;
+  KrDocView* view = ctx != nullptr ? ctx->m_pDocument : nullptr;
+  const KwpView& kv = doc->m_view;
+  const int32_t resX = view != nullptr && view->m_nResX > 0 ? view->m_nResX : kv.resX;
+  const int32_t resY = view != nullptr && view->m_nResY > 0 ? view->m_nResY : kv.resY;
+  const int32_t zoom = fitZoomAt(page, resX, resY);
+  if (page == nullptr || zoom < 1) return;
+  const bool first = s->stationEntered == 0;
+  KrPoint corner;
+  if (!KwpSlideShow::enterStation(doc, zoom, &corner)) return;
+  if (view == nullptr) return;
+  if (first) {
+    s->savedViewerZoom = view->m_nZoom;
+    s->savedViewerScrollX = view->m_nScrollX;
+    s->savedViewerScrollY = view->m_nScrollY;
+  }
+  view->m_nZoom = zoom;
+  view->m_nScrollX = -corner.x;
+  view->m_nScrollY = -corner.y;
+  doc->requestRedraw(nullptr, false);
+}
+
+// The viewer's zoom and scroll of before the show (read before the show's
+// state is reset).
+void leaveShowView(KwpDoc* doc) {
+  KrEngineContext* ctx = KrGetContext();
+  const KwpSlideShowState* s = KwpSlideShow::state(doc);
+  KrDocView* view = ctx != nullptr ? ctx->m_pDocument : nullptr;
+  if (s == nullptr || s->stationEntered == 0 || view == nullptr) return;
+  if (s->savedViewerZoom > 0) view->m_nZoom = s->savedViewerZoom;
+  view->m_nScrollX = s->savedViewerScrollX;
+  view->m_nScrollY = s->savedViewerScrollY;
+}
 
 // The two layers of a slide for the layered transitions: its background
 // (with the masters) and its objects over a transparent plane.
@@ -514,6 +561,7 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
     releaseRenderer(doc);
     g_showCallback = nullptr;
     doc->m_view.dualShow.end();
+    leaveShowView(doc);
     answer = KwpSlideShow::end(doc);
     if (answer == 1) {
       // The viewer's page is the view's again (the page shown before the show).
@@ -524,6 +572,7 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
   } else {
     answer = KwpSlideShow::start(doc, KrGetI32(p, 0));
     g_showCallback = answer == 1 ? command->pfnCallback : nullptr;
+    if (answer == 1) enterShowView(doc);
     // A show on a second display of its own size is drawn into that
     // display's image, which becomes the host's screen, instead of through
     // the renderer.
@@ -606,8 +655,11 @@ int32_t KrSyncSlideShowGL(KrEngineCommand*) {
   if (doc == nullptr || !KwpSlideShow::running(doc)) return 0;
   const int32_t slide = KwpSlideShow::state(doc)->slide;
   releaseRenderer(doc);
+  leaveShowView(doc);
   KwpSlideShow::end(doc);
-  if (KwpSlideShow::start(doc, slide) != 1) {
+  const bool started = KwpSlideShow::start(doc, slide) == 1;
+  if (started) enterShowView(doc);
+  if (!started) {
     // The slide went under the show: it ends there.
     doc->m_view.dualShow.end();
     doc->m_view.currentPage = doc->m_view.firstVisiblePage = doc->m_view.lastVisiblePage = slide;
