@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "kwp/base/KwpObject.h"
+#include "kwp/base/KwpReaderHooks.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "font/FontEngine.h"
@@ -874,6 +876,63 @@ TEST_F(PaintKwpTest, ThePageImageOfAContinuousSlideLaysOutItsFrames) {
     m_doc->m_nViewKind = 1;
     m_doc->m_floatFrames.remove(box);
   }
+}
+
+// A slide the presentation's loader has not read yet is read when its
+// page image is asked for (the loader reads the slides in order, up to it):
+// the current page image and the fitted page show it where they drew nothing
+// or refused. A text document past its last page stays refused.
+TEST_F(PaintKwpTest, PageImagesOfASlideNotYetReadReadIt) {
+  firstRefresh();
+  KwpReaderHooks& hooks = KwpGetReaderHooks();
+  const KwpReaderHooks kept = hooks;
+  static int32_t s_reads = 0;
+  s_reads = 0;
+  hooks.presentationLoad = [](KwpObject*, KwpDoc* doc, int32_t limit) {
+    ++s_reads;
+    while (doc->getPageCount() < limit && doc->getPageCount() < 3) {
+      if (doc->insertSlidePage(doc->getPageCount() + 1) != 1) return false;
+    }
+    return true;
+  };
+  hooks.presentationIsComplete = [](const KwpObject*) { return false; };
+  struct Case {
+    const char* what;
+    bool fitted;
+    uint8_t viewKind;
+    int32_t want;
+  } const cases[] = {
+      {"current page image of a slide", false, 3, 1},
+      {"fitted image of a slide", true, 3, 1},
+      {"fitted image past a text document's end", true, 1, 0},
+  };
+  const uint8_t docType = m_doc->m_nDocType;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (m_doc->getPageCount() > 1) m_doc->m_pages.removePages(m_doc->getPageCount(), 1, true);
+    m_doc->m_nViewKind = c.viewKind;
+    m_doc->m_nDocType = c.viewKind == 3 ? kKwpDocPptx : docType;
+    m_doc->m_nSlideW = 14400;
+    m_doc->m_nSlideH = 10800;
+    m_doc->m_state[1] &= static_cast<uint8_t>(~0x01);
+    delete m_doc->m_pPresentationLoader;
+    m_doc->m_pPresentationLoader = new KwpObject();
+    m_view->m_nCurPage = 2;
+    s_reads = 0;
+    KrDib image;
+    ASSERT_TRUE(image.create(120, 160, 16));
+    const int32_t answer = c.fitted ? RenderPageFit_KWP(m_view, &image) : RenderCurrentPage_KWP(m_view, &image);
+    EXPECT_EQ(answer, c.want);
+    EXPECT_EQ(m_doc->getPageAt(2) != nullptr, c.viewKind == 3);
+    EXPECT_EQ(s_reads, c.viewKind == 3 ? 1 : 0);
+  }
+  while (m_doc->getPageCount() > 1) m_doc->m_pages.removePages(m_doc->getPageCount(), 1, true);
+  delete m_doc->m_pPresentationLoader;
+  m_doc->m_pPresentationLoader = nullptr;
+  m_doc->m_nDocType = docType;
+  m_doc->m_nViewKind = 1;
+  m_view->m_nCurPage = 1;
+  hooks = kept;
 }
 
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
