@@ -24,6 +24,7 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostCallPosters.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/slides/PaintKwpSlideImages.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/services/ViewerScreen.h"
@@ -91,23 +92,8 @@ void releaseRenderer(KwpDoc* doc) {
 // The zoom that fits a slide, with 240 twips to spare, to the screen: the
 // show's pictures are painted at it, so that a slide larger than the screen
 // shows whole instead of its top left corner. At most 400 %.
-// At the given resolution: the painter's (its viewport's) for the show's
-// pictures, the view's for the screen.
-int32_t fitZoomAt(const KwpPage* page, int32_t dpiX, int32_t dpiY) {
-  KrEngineContext* ctx = KrGetContext();
-  if (ctx == nullptr || page == nullptr) return 0;
-  const int32_t sw = ctx->m_nCurScreenWidth, sh = ctx->m_nCurScreenHeight;
-  dpiX = std::max(dpiX, 1);
-  dpiY = std::max(dpiY, 1);
-  const int64_t pw = KrLogToPixel(page->getWidth() + 240, dpiX, 10000);
-  const int64_t ph = KrLogToPixel(page->getHeight() + 240, dpiY, 10000);
-  if (sw <= 0 || sh <= 0 || pw <= 0 || ph <= 0) return 0;
-  const int64_t zoom = std::min(10000LL * sw / pw, 10000LL * sh / ph);
-  return zoom < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(zoom, 40000));
-}
-
 int32_t showFitZoom(KwpDoc* doc, const KwpPage* page) {
-  return fitZoomAt(page, doc->m_viewport.dpiX, doc->m_viewport.dpiY);
+  return SlideShowFitZoom_KWP(page, doc->m_viewport.dpiX, doc->m_viewport.dpiY);
 }
 
 void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide);
@@ -119,26 +105,14 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide);
 void enterShowView(KwpDoc* doc) {
   KrEngineContext* ctx = KrGetContext();
   KwpSlideShowState* s = KwpSlideShow::state(doc);
-  KwpPage* page = s != nullptr ? doc->getPageAt(s->slide) : nullptr;
   KrDocView* view = ctx != nullptr ? ctx->m_pDocument : nullptr;
-  const KwpView& kv = doc->m_view;
-  const int32_t resX = view != nullptr && view->m_nResX > 0 ? view->m_nResX : kv.resX;
-  const int32_t resY = view != nullptr && view->m_nResY > 0 ? view->m_nResY : kv.resY;
-  const int32_t zoom = fitZoomAt(page, resX, resY);
-  if (page == nullptr || zoom < 1) return;
+  if (s == nullptr || view == nullptr || !KwpSlideShow::running(doc)) return;
   const bool first = s->stationEntered == 0;
-  KrPoint corner;
-  if (!KwpSlideShow::enterStation(doc, zoom, &corner)) return;
-  if (view == nullptr) return;
-  if (first) {
-    s->savedViewerZoom = view->m_nZoom;
-    s->savedViewerScrollX = view->m_nScrollX;
-    s->savedViewerScrollY = view->m_nScrollY;
-  }
-  view->m_nZoom = zoom;
-  view->m_nScrollX = -corner.x;
-  view->m_nScrollY = -corner.y;
-  doc->requestRedraw(nullptr, false);
+  const int32_t zoom = view->m_nZoom, scrollX = view->m_nScrollX, scrollY = view->m_nScrollY;
+  if (!FitSlideShowStation_KWP(view) || !first) return;
+  s->savedViewerZoom = zoom;
+  s->savedViewerScrollX = scrollX;
+  s->savedViewerScrollY = scrollY;
 }
 
 // The viewer's zoom and scroll of before the show (read before the show's

@@ -27,6 +27,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/view/KwpSlideShow.h"
 #include "platform/BTime.h"
 #include "tests/KrCorpusFiles.h"
 #include "viewer/dispatch/DispatchEngineEvent.h"
@@ -933,6 +934,39 @@ TEST_F(PaintKwpTest, PageImagesOfASlideNotYetReadReadIt) {
   m_doc->m_nViewKind = 1;
   m_view->m_nCurPage = 1;
   hooks = kept;
+}
+
+// A show's slide stands alone on the screen, fitted and centred; a screen
+// that changes size during the show fits and centres it again (the old
+// centring left it cut off or off centre on the new screen).
+TEST_F(PaintKwpTest, AShowsSlideIsFittedAndCentredOnTheScreenItHas) {
+  firstRefresh();
+  m_doc->m_nViewKind = 3;
+  m_doc->m_nSlideW = page1()->getWidth();
+  m_doc->m_nSlideH = page1()->getHeight();
+  ASSERT_EQ(KwpSlideShow::start(m_doc, 1), 1);
+  ASSERT_TRUE(FitSlideShowStation_KWP(m_view));
+  struct Case {
+    int32_t w, h;
+  } const cases[] = {{480, 800}, {800, 480}, {300, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    setScreen(c.w, c.h);
+    AdaptToScreen_KWP(m_view);
+    KrRect r(0, 0, page1()->getWidth(), page1()->getHeight());
+    m_doc->m_view.docToScreenRect(page1(), &r);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, c.w);
+    EXPECT_LE(r.bottom, c.h);
+    EXPECT_LE(std::abs(r.left - (c.w - r.right)), 1) << r.left << " " << r.right;
+    EXPECT_LE(std::abs(r.top - (c.h - r.bottom)), 1) << r.top << " " << r.bottom;
+    // One side of the slide meets the screen's, less the spare margin.
+    EXPECT_TRUE(r.right - r.left > c.w * 9 / 10 || r.bottom - r.top > c.h * 9 / 10);
+  }
+  EXPECT_EQ(KwpSlideShow::end(m_doc), 1);
+  m_doc->m_nViewKind = 1;
+  setScreen(480, 800);
 }
 
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
