@@ -426,11 +426,14 @@ TEST_F(KmvHostSeams, TheScreenOfAShowIsTheSlideAloneFittedAndCentred) {
   if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
   // (The screen before the first page move draws the slides' edges apart.)
   const HostRun r = script(deck, "goto 2\ngoto 1\ncapture before.png png\nslideshow start 2\n"
-                                 "capture show.png png\nquery slidearea\nslideshow end\ncapture after.png png\n");
+                                 "capture show.png png\nquery slidearea\ndraw-offset\nslideshow end\n"
+                                 "capture after.png png\n");
   ASSERT_EQ(r.status, 0) << r.err;
   int left = 0, top = 0, right = 0, bottom = 0;
   ASSERT_EQ(std::sscanf(line(r.out, "slidearea ").c_str(), "slidearea %d %d %d %d", &left, &top, &right, &bottom), 4)
       << r.out;
+  // The drawn screen image starts where the slide lies.
+  EXPECT_EQ(line(r.out, "draw-offset "), "draw-offset " + std::to_string(left) + " " + std::to_string(top)) << r.out;
   int width = 0;
   const std::vector<uint8_t> rgb = ReadRgb(dir() + "/show.png", &width);
   ASSERT_GT(width, 0);
