@@ -311,7 +311,8 @@ bool FitSlideShowStation_KWP(KrDocView* view) {
   const int32_t tw = TurnedScreenW(view), th = TurnedScreenH(view);
   const int32_t zoom = SlideShowFitZoom_KWP(page, resX, resY, tw, th);
   if (zoom < 1) return false;
-  doc->m_view.setSurfaceSize(tw != ScreenW() || th != ScreenH() ? tw : 0, tw != ScreenW() || th != ScreenH() ? th : 0);
+  const bool turned = tw != ScreenW() || th != ScreenH();
+  doc->m_view.setSurfaceSize(turned ? tw : 0, turned ? th : 0);
   KrPoint corner;
   if (!KwpSlideShow::enterStation(doc, zoom, &corner)) return false;
   view->m_nZoom = zoom;
