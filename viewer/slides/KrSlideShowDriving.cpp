@@ -551,7 +551,14 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
     // display's image, which becomes the host's screen, instead of through
     // the renderer.
     const int32_t dualW = KrGetI32(p, 12), dualH = KrGetI32(p, 16);
-    if (answer == 1 && dualW > 0 && dualH > 0) doc->m_view.dualShow.begin(doc, dualW, dualH);
+    if (answer == 1 && dualW > 0 && dualH > 0 && !doc->m_view.dualShow.begin(doc, dualW, dualH)) {
+      // The second display asked for cannot be drawn: the show does not
+      // start, and the view is as before it.
+      leaveShowView(doc);
+      KwpSlideShow::end(doc);
+      g_showCallback = nullptr;
+      answer = 0;
+    }
     if (answer == 1 && !doc->m_view.dualShow.on()) playStation(doc, true, kKwpShowNext, 0);
   }
   followShow(doc);
