@@ -969,6 +969,37 @@ TEST_F(PaintKwpTest, AShowsSlideIsFittedAndCentredOnTheScreenItHas) {
   setScreen(480, 800);
 }
 
+// The current page image and the fitted page image stand the page in the
+// middle of the image (the view centres its origin for them): the page was
+// drawn at the image's top left corner, off the centre its mapping gave.
+TEST_F(PaintKwpTest, PageImagesStandThePageInTheMiddle) {
+  firstRefresh();
+  context()->m_nDocumentBgColour = 0x00808080;
+  m_doc->m_nBackgroundColour = 0x00FFFFFF;
+  for (const bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted);
+    KrDib image;
+    ASSERT_TRUE(image.create(480, 800, 16));
+    ASSERT_EQ(fitted ? RenderPageFit_KWP(m_view, &image) : RenderCurrentPage_KWP(m_view, &image), 1);
+    int32_t left = 480, top = 800, right = -1, bottom = -1;
+    for (int32_t y = 0; y < 800; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + static_cast<int64_t>(y) * image.bytesPerLine(8));
+      for (int32_t x = 0; x < 480; ++x) {
+        if (row[x] != 0xFFFF) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, left) << "no page drawn";
+    EXPECT_LE(std::abs(left - (479 - right)), 2) << left << " " << right;
+    EXPECT_LE(std::abs(top - (799 - bottom)), 2) << top << " " << bottom;
+    EXPECT_TRUE(left > 2 || top > 2) << "the page is smaller than the image one way";
+  }
+  context()->m_nDocumentBgColour = 0x00FFFFFF;
+}
+
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
   firstRefresh();
   KwpView& kv = m_doc->m_view;
