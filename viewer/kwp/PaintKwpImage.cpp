@@ -560,9 +560,9 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
     kv->layoutFlags = kKwpLayoutSinglePage;
     kv->currentPage = page;
     kv->updateDocExtent();
-    KrPoint origin(0, 0);
-    kv->centreScrollPixels(&origin);
-    kv->setScrollPixels(origin.x, origin.y);
+    // Printed, exported and cached pages start at the picture's corner, as
+    // their readers expect.
+    kv->setScrollPixels(0, 0);
     kv->firstVisiblePage = kv->lastVisiblePage = page;
     painter->fillSolidRect(0, 0, w, h, ScreenBackground());
     uint8_t state = 0;
