@@ -57,6 +57,7 @@ void KwpDualView::end() {
   m_pBitmap = m_pBackup = nullptr;
   m_nWidth = m_nHeight = m_nZoom = 0;
   m_origin = KrPoint(0, 0);
+  m_slide = KrRect(0, 0, 0, 0);
   m_stroke.clear();
 }
 
@@ -100,6 +101,7 @@ int32_t KwpDualView::renderPage(KwpDoc* doc) {
   painter.drawImage(x, y, &slide, 0, 0, std::min(sw, m_nWidth), std::min(sh, m_nHeight), kSourceCopy,
                     nullptr);
   m_origin = KrPoint(-x, -y);
+  m_slide = KrRect(x, y, std::min(x + sw, m_nWidth), std::min(y + sh, m_nHeight));
   m_stroke.clear();
   return 1;
 }
@@ -148,6 +150,8 @@ int32_t KwpDualView::mirrorStroke(KwpDoc* doc, const int32_t* xs, const int32_t*
                             : static_cast<uint8_t>(std::clamp(doc->m_pen.alpha, 0, 255));
   KrPainter painter;
   if (!painter.begin(m_pBitmap)) return 0;
+  // Ink stays on the slide, as on the first display.
+  painter.setClipRect(&m_slide);
   if (dot) {
     painter.m_nConstAlpha = alpha;
     const KrPoint& p = m_stroke.back();

@@ -6,6 +6,11 @@
 
 namespace {
 
+// Layout flags of the view: one slide (page) at a time, or the view
+// placing the slides on its canvas.
+constexpr int32_t kLayoutSingle = 0x01;
+constexpr int32_t kLayoutByView = 0x02;
+
 bool hidden(const KwpPage* page) { return page->m_twoBytes[1] != 0; }
 
 int32_t clickGroups(const KwpPage* page) {
@@ -99,12 +104,52 @@ int32_t start(KwpDoc* doc, int32_t slide, bool skipHidden) {
   return 1;
 }
 
+bool enterStation(KwpDoc* doc, int32_t zoom, KrPoint* corner) {
+  if (!running(doc) || zoom < 1) return false;
+  KwpSlideShowState* s = state(doc);
+  KwpView& v = doc->m_view;
+  if (s->stationEntered == 0) {
+    s->savedLayout = v.layoutFlags;
+    s->savedOriginX = v.originX;
+    s->savedOriginY = v.originY;
+    s->savedDocOriginX = doc->m_origin.x;
+    s->savedDocOriginY = doc->m_origin.y;
+    s->stationEntered = 1;
+  }
+  v.setZoom(zoom, true);
+  doc->m_nZoom = zoom;
+  // One slide at a time: the canvas becomes the shown slide.
+  if ((v.layoutFlags & kLayoutByView) != 0) v.layoutFlags = kLayoutSingle;
+  v.setScrollPixels(0, 0);
+  v.updateDocExtent();
+  KrPoint at(0, 0);
+  v.centreScrollPixels(&at);
+  v.setScrollPixels(at.x, at.y);
+  s->stationX = at.x;
+  s->stationY = at.y;
+  // The refreshes of the show scroll to the stored slide origin.
+  doc->m_origin = KrPoint(static_cast<int32_t>(v.originX), static_cast<int32_t>(v.originY));
+  doc->m_viewerPaintBytes[0] = 1;
+  if (corner != nullptr) *corner = KrPoint(-at.x, -at.y);
+  return true;
+}
+
 int32_t end(KwpDoc* doc) {
   if (!running(doc)) return 0;
   KwpSlideShowState* s = state(doc);
   KwpView& v = doc->m_view;
   const int32_t count = doc->getPageCount();
   auto clamp = [count](int32_t n) { return n < 1 ? 1 : n > count ? (count < 1 ? 1 : count) : n; };
+  if (s->stationEntered != 0) {
+    v.layoutFlags = s->savedLayout;
+    v.originX = s->savedOriginX;
+    v.originY = s->savedOriginY;
+    doc->m_origin = KrPoint(s->savedDocOriginX, s->savedDocOriginY);
+    doc->m_viewerPaintBytes[0] = 0;
+    // Pictures made at the show's zoom are not the view's.
+    if (s->savedZoom > 0) v.setZoom(s->savedZoom, true);
+    doc->m_nZoom = v.zoom;
+  }
   if (s->savedZoom > 0) v.zoom = s->savedZoom;
   v.firstVisiblePage = clamp(s->savedFirst);
   v.lastVisiblePage = clamp(s->savedLast);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "common/geometry/KrPoint.h"
 #include "kwp/model/caret/KwpSlideShowState.h"
 
 class KwpDoc;
@@ -41,6 +42,13 @@ bool running(KwpDoc* doc);
 // With skipHidden a hidden slide asked for gives the next one that is not
 // (slide 1 when every slide from there to the end is hidden).
 int32_t start(KwpDoc* doc, int32_t slide, bool skipHidden = false);
+// Shows the running show's slide alone at `zoom` (the zoom that fits it to
+// the screen), centred on the view's client area: the view's zoom, a
+// one-slide layout where the view laid the slides out itself, scroll and
+// origin switched for the show, which end gives back. `corner` receives
+// where the slide's top left corner lies on the screen. False without a
+// running show or a zoom.
+bool enterStation(KwpDoc* doc, int32_t zoom, KrPoint* corner);
 // Ends the show and gives the view back its zoom, scroll and pages.
 int32_t end(KwpDoc* doc);
 

@@ -398,6 +398,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"slideshow", "slideshow start\nslideshow next\nslideshow next", P},
       {"slideshow", "slideshow start\nslideshow last\nslideshow prev", P},
       {"slideshow", "slideshow start\nslideshow goto 2\nslideshow first\nslideshow end", P},
+      {"slideshow", "slideshow start 2\ncapture @OUT@/show.png png\nslideshow end\ncapture @OUT@/after.png png", P},
       {"slideshow", "slideshow start 1 640x480", P},
       {"slideshow", "slideshow frame @OUT@ 2", P},
       {"slideshow", "slideshow start\nslideshow next\nslideshow frame @OUT@ 2 100", P},

@@ -126,19 +126,34 @@ TEST_F(KmvHostSeams, TheOpenFitsThePageAndTheFirstGotoMovesTheView) {
 }
 
 // The second display's point was reckoned at the view's zoom of 1 (see
-// above) and came out in the millions.
+// above) and came out in the millions. A point of the slide on the screen
+// is the same point of the slide on the second display: the 4:3 slide fills
+// a 640 x 480 display, its corners and centre land on the display's.
 TEST_F(KmvHostSeams, TheSecondDisplaysPointLiesOnTheSecondDisplay) {
   const std::string deck = corpus("ppt/bullets.ppt");
   if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
-  const HostRun r = script(deck, "slideshow start 1 640x480\nquery dualpos 160 240\nquery dualpos 0 120\n");
+  HostRun r = script(deck, "slideshow start 1 640x480\nquery slidearea\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  for (int i = 0; i < 2; ++i) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(line(r.out, "slidearea ").c_str(), "slidearea %d %d %d %d", &left, &top, &right, &bottom), 4)
+      << r.out;
+  struct Case {
+    int x, y, wantX, wantY;
+  } const cases[] = {{left, top, 0, 0},
+                     {(left + right) / 2, (top + bottom) / 2, 320, 240},
+                     {right - 1, bottom - 1, 639, 479}};
+  std::string lines = "slideshow start 1 640x480\n";
+  for (const Case& c : cases) lines += "query dualpos " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n";
+  r = script(deck, lines);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 3; ++i) {
     const std::string l = line(r.out, "dualpos ", i);
     const size_t arrow = l.find("-> ");
     ASSERT_NE(arrow, std::string::npos) << r.out;
     int x = -1, y = -1;
     ASSERT_EQ(std::sscanf(l.c_str() + arrow + 3, "%d %d", &x, &y), 2) << l;
-    EXPECT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480) << l;
+    EXPECT_LE(std::abs(x - cases[i].wantX), 2) << l;
+    EXPECT_LE(std::abs(y - cases[i].wantY), 2) << l;
   }
 }
 
@@ -400,6 +415,54 @@ TEST_F(KmvHostSeams, FramesOfASlideChangeWithoutATransitionShowTheNextSlide) {
     // The slide's white page fills most of a 4:3 band across the screen.
     EXPECT_GT(LightPixels(dir() + frame), 200000) << frame;
   }
+}
+
+// The host's screen during a show was the page view with the shown slide
+// laid over it where the pages stood. It is the slide alone, fitted and
+// centred, black around it, where the show says the slide lies; the
+// screen after the show is the screen before it.
+TEST_F(KmvHostSeams, TheScreenOfAShowIsTheSlideAloneFittedAndCentred) {
+  const std::string deck = corpus("ppt/bullets.ppt");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
+  // (The screen before the first page move draws the slides' edges apart.)
+  const HostRun r = script(deck, "goto 2\ngoto 1\ncapture before.png png\nslideshow start 2\n"
+                                 "capture show.png png\nquery slidearea\ndraw-offset\nslideshow end\n"
+                                 "capture after.png png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(line(r.out, "slidearea ").c_str(), "slidearea %d %d %d %d", &left, &top, &right, &bottom), 4)
+      << r.out;
+  // The drawn screen image starts where the slide lies.
+  EXPECT_EQ(line(r.out, "draw-offset "), "draw-offset " + std::to_string(left) + " " + std::to_string(top)) << r.out;
+  int width = 0;
+  const std::vector<uint8_t> rgb = ReadRgb(dir() + "/show.png", &width);
+  ASSERT_GT(width, 0);
+  const int height = static_cast<int>(rgb.size() / 3 / static_cast<size_t>(width));
+  ASSERT_TRUE(left >= 0 && right <= width && top >= 0 && bottom <= height && left < right && top < bottom) << r.out;
+  // The slide is narrower than high screen: centred, with room above and below.
+  EXPECT_LE(std::abs(top - (height - bottom)), 1) << r.out;
+  EXPECT_GT(top, 10) << r.out;
+  auto pixel = [&](int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    return (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+  };
+  long outsideLight = 0, insideLight = 0, inside = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool light = pixel(x, y) != 0;
+      if (x >= left && x < right && y >= top && y < bottom) {
+        ++inside;
+        insideLight += light ? 1 : 0;
+      } else {
+        outsideLight += light ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(outsideLight, 0) << "the screen round the slide is black";
+  EXPECT_GT(insideLight, inside * 9 / 10) << "the white slide fills its area";
+  const std::string before = KrReadFile(dir() + "/before.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/after.png") == before) << "the show's end gives the page view back";
 }
 
 }  // namespace

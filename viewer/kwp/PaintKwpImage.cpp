@@ -161,6 +161,18 @@ void PaintSinglePageInto(KwpDoc* doc, KrDib* image, int32_t page, bool marks = f
   PaintPagesInto(doc, image, marks);
 }
 
+// Page n, read now when it is a slide the presentation's loader has not
+// reached yet (the loader reads the slides in order, up to n); null when
+// there is no such page.
+KwpPage* PageOnDemand(KwpDoc* doc, int32_t n) {
+  KwpPage* page = doc->getPageAt(n);
+  if (page == nullptr && Presentation(doc) && n > doc->getPageCount() && !doc->isLoaded()) {
+    doc->loadUpToPage(n);
+    page = doc->getPageAt(n);
+  }
+  return page;
+}
+
 }  // namespace
 
 int32_t PrepareScreen_KWP(KrDocView* view, KwpDoc* doc, int8_t force, int32_t* dx, int32_t* dy) {
@@ -256,6 +268,7 @@ int32_t RenderCurrentPage_KWP(KrDocView* view, KrDib* bitmap) {
     return -1;
   }
   const int32_t page = std::max(view->m_nCurPage, 1);
+  PageOnDemand(doc, page);
   int32_t w = 0, h = 0;
   bitmap->size(&w, &h);
   {
@@ -295,7 +308,7 @@ int32_t RenderPageFit_KWP(KrDocView* view, KrDib* bitmap) {
     return -1;
   }
   const int32_t page = std::max(view->m_nCurPage, 1);
-  KwpPage* p = doc->getPageAt(page);
+  KwpPage* p = PageOnDemand(doc, page);
   if (p == nullptr) return 0;
   const int32_t resX = view->m_nResX > 0 ? view->m_nResX : 96;
   const int32_t resY = view->m_nResY > 0 ? view->m_nResY : 96;
@@ -374,6 +387,13 @@ int32_t RedrawPageImage_KWP(KrDocView* view, KrDib* bitmap) {
       }
     }
     kv->firstVisiblePage = kv->lastVisiblePage = kv->currentPage = page;
+    // A slide in the continuous layout is not laid out with the flowing
+    // pages: its frames are placed before it is drawn.
+    if (Continuous(doc) && Presentation(doc)) {
+      KwpPage* shown = doc->getPageAt(page);
+      doc->relayoutPageFrames(shown);
+      doc->relayoutFloatingOnPage(shown);
+    }
     PaintPagesInto(doc, target, true);
   }
   SetRedrawAll(doc, false);
@@ -540,9 +560,9 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
     kv->layoutFlags = kKwpLayoutSinglePage;
     kv->currentPage = page;
     kv->updateDocExtent();
-    KrPoint origin(0, 0);
-    kv->centreScrollPixels(&origin);
-    kv->setScrollPixels(origin.x, origin.y);
+    // Printed, exported and cached pages start at the picture's corner, as
+    // their readers expect.
+    kv->setScrollPixels(0, 0);
     kv->firstVisiblePage = kv->lastVisiblePage = page;
     painter->fillSolidRect(0, 0, w, h, ScreenBackground());
     uint8_t state = 0;

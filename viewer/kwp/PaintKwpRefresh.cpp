@@ -344,8 +344,9 @@ void Refresh(KrDocView* view, int32_t resetDirty, int32_t pageImage, int8_t forc
         view->m_nScrollX = origin.x;
         view->m_nScrollY = origin.y;
       } else {
-        view->m_nScrollX = doc->m_origin.x;
-        view->m_nScrollY = doc->m_origin.y;
+        // The stored slide origin is in twips, as the view's own.
+        view->m_nScrollX = KwpView::toPixels(doc->m_origin.x, kv->scaleX());
+        view->m_nScrollY = KwpView::toPixels(doc->m_origin.y, kv->scaleY());
       }
     }
     kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);

@@ -15,6 +15,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/view/KwpSlideShow.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "platform/BTime.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
@@ -287,12 +288,55 @@ int32_t SetZoom_KWP(KrDocView* view, int32_t zoom, int32_t gesture, const int32_
 
 int32_t SetZoom_KWP(KrDocView* view, int32_t zoom) { return SetZoom_KWP(view, zoom, 0, nullptr); }
 
+int32_t SlideShowFitZoom_KWP(const KwpPage* page, int32_t dpiX, int32_t dpiY, int32_t sw, int32_t sh) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || page == nullptr) return 0;
+  if (sw <= 0 && sh <= 0) {
+    sw = ctx->m_nCurScreenWidth;
+    sh = ctx->m_nCurScreenHeight;
+  }
+  const int64_t pw = KrLogToPixel(page->getWidth() + 240, std::max(dpiX, 1), 10000);
+  const int64_t ph = KrLogToPixel(page->getHeight() + 240, std::max(dpiY, 1), 10000);
+  if (sw <= 0 || sh <= 0 || pw <= 0 || ph <= 0) return 0;
+  const int64_t zoom = std::min(10000LL * sw / pw, 10000LL * sh / ph);
+  return zoom < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(zoom, 40000));
+}
+
+bool FitSlideShowStation_KWP(KrDocView* view) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || view == nullptr || !KwpSlideShow::running(doc)) return false;
+  const KwpView& kv = doc->m_view;
+  KwpPage* page = doc->getPageAt(KwpSlideShow::state(doc)->slide);
+  const int32_t resX = view->m_nResX > 0 ? view->m_nResX : kv.resX;
+  const int32_t resY = view->m_nResY > 0 ? view->m_nResY : kv.resY;
+  // The screen as the view is turned on it: the show's slide fits that.
+  const int32_t tw = TurnedScreenW(view), th = TurnedScreenH(view);
+  const int32_t zoom = SlideShowFitZoom_KWP(page, resX, resY, tw, th);
+  if (zoom < 1) return false;
+  const bool turned = tw != ScreenW() || th != ScreenH();
+  doc->m_view.setSurfaceSize(turned ? tw : 0, turned ? th : 0);
+  KrPoint corner;
+  if (!KwpSlideShow::enterStation(doc, zoom, &corner)) return false;
+  view->m_nZoom = zoom;
+  view->m_nScrollX = -corner.x;
+  view->m_nScrollY = -corner.y;
+  doc->requestRedraw(nullptr, false);
+  return true;
+}
+
 void AdaptToScreen_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return;
   KwpView* kv = &doc->m_view;
   doc->m_dirty = ScreenRect();
   SetRedrawAll(doc, false);
+  // A show's slide is fitted and centred on the new screen again.
+  if (Presentation(doc) && SlideShow(doc) && KwpSlideShow::state(doc)->stationEntered != 0) {
+    if (FitSlideShowStation_KWP(view)) {
+      UpdateScreen_KWP(view, 1, 0, 0, 0, 0, 0);
+      return;
+    }
+  }
   int32_t zoom = view->m_nZoom;
   if (Presentation(doc) && SlideShow(doc)) {
     zoom = GetFitZoom_KWP(view, 0);

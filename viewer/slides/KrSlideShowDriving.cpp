@@ -24,6 +24,7 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostCallPosters.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/slides/PaintKwpSlideImages.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/services/ViewerScreen.h"
@@ -92,19 +93,39 @@ void releaseRenderer(KwpDoc* doc) {
 // show's pictures are painted at it, so that a slide larger than the screen
 // shows whole instead of its top left corner. At most 400 %.
 int32_t showFitZoom(KwpDoc* doc, const KwpPage* page) {
-  KrEngineContext* ctx = KrGetContext();
-  if (ctx == nullptr || page == nullptr) return 0;
-  const int32_t sw = ctx->m_nCurScreenWidth, sh = ctx->m_nCurScreenHeight;
-  const int32_t dpiX = doc->m_viewport.dpiX > 0 ? doc->m_viewport.dpiX : 1;
-  const int32_t dpiY = doc->m_viewport.dpiY > 0 ? doc->m_viewport.dpiY : 1;
-  const int64_t pw = KrLogToPixel(page->getWidth() + 240, dpiX, 10000);
-  const int64_t ph = KrLogToPixel(page->getHeight() + 240, dpiY, 10000);
-  if (sw <= 0 || sh <= 0 || pw <= 0 || ph <= 0) return 0;
-  const int64_t zoom = std::min(10000LL * sw / pw, 10000LL * sh / ph);
-  return zoom < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(zoom, 40000));
+  return SlideShowFitZoom_KWP(page, doc->m_viewport.dpiX, doc->m_viewport.dpiY);
 }
 
 void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide);
+
+// The host's screen shows the started show's slide alone, fitted and
+// centred (black around it): the view switches for the show, and the
+// viewer's zoom, scroll and page follow it. The viewer's own are kept for
+// the show's end.
+void enterShowView(KwpDoc* doc) {
+  KrEngineContext* ctx = KrGetContext();
+  KwpSlideShowState* s = KwpSlideShow::state(doc);
+  KrDocView* view = ctx != nullptr ? ctx->m_pDocument : nullptr;
+  if (s == nullptr || view == nullptr || !KwpSlideShow::running(doc)) return;
+  const bool first = s->stationEntered == 0;
+  const int32_t zoom = view->m_nZoom, scrollX = view->m_nScrollX, scrollY = view->m_nScrollY;
+  if (!FitSlideShowStation_KWP(view) || !first) return;
+  s->savedViewerZoom = zoom;
+  s->savedViewerScrollX = scrollX;
+  s->savedViewerScrollY = scrollY;
+}
+
+// The viewer's zoom and scroll of before the show (read before the show's
+// state is reset).
+void leaveShowView(KwpDoc* doc) {
+  KrEngineContext* ctx = KrGetContext();
+  const KwpSlideShowState* s = KwpSlideShow::state(doc);
+  KrDocView* view = ctx != nullptr ? ctx->m_pDocument : nullptr;
+  if (s == nullptr || s->stationEntered == 0 || view == nullptr) return;
+  if (s->savedViewerZoom > 0) view->m_nZoom = s->savedViewerZoom;
+  view->m_nScrollX = s->savedViewerScrollX;
+  view->m_nScrollY = s->savedViewerScrollY;
+}
 
 // The two layers of a slide for the layered transitions: its background
 // (with the masters) and its objects over a transparent plane.
@@ -514,6 +535,7 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
     releaseRenderer(doc);
     g_showCallback = nullptr;
     doc->m_view.dualShow.end();
+    leaveShowView(doc);
     answer = KwpSlideShow::end(doc);
     if (answer == 1) {
       // The viewer's page is the view's again (the page shown before the show).
@@ -524,11 +546,19 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
   } else {
     answer = KwpSlideShow::start(doc, KrGetI32(p, 0));
     g_showCallback = answer == 1 ? command->pfnCallback : nullptr;
+    if (answer == 1) enterShowView(doc);
     // A show on a second display of its own size is drawn into that
     // display's image, which becomes the host's screen, instead of through
     // the renderer.
     const int32_t dualW = KrGetI32(p, 12), dualH = KrGetI32(p, 16);
-    if (answer == 1 && dualW > 0 && dualH > 0) doc->m_view.dualShow.begin(doc, dualW, dualH);
+    if (answer == 1 && dualW > 0 && dualH > 0 && !doc->m_view.dualShow.begin(doc, dualW, dualH)) {
+      // The second display asked for cannot be drawn: the show does not
+      // start, and the view is as before it.
+      leaveShowView(doc);
+      KwpSlideShow::end(doc);
+      g_showCallback = nullptr;
+      answer = 0;
+    }
     if (answer == 1 && !doc->m_view.dualShow.on()) playStation(doc, true, kKwpShowNext, 0);
   }
   followShow(doc);
@@ -606,8 +636,11 @@ int32_t KrSyncSlideShowGL(KrEngineCommand*) {
   if (doc == nullptr || !KwpSlideShow::running(doc)) return 0;
   const int32_t slide = KwpSlideShow::state(doc)->slide;
   releaseRenderer(doc);
+  leaveShowView(doc);
   KwpSlideShow::end(doc);
-  if (KwpSlideShow::start(doc, slide) != 1) {
+  const bool started = KwpSlideShow::start(doc, slide) == 1;
+  if (started) enterShowView(doc);
+  if (!started) {
     // The slide went under the show: it ends there.
     doc->m_view.dualShow.end();
     doc->m_view.currentPage = doc->m_view.firstVisiblePage = doc->m_view.lastVisiblePage = slide;

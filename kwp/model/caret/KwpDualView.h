@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 
 class KrDib;
 class KwpDoc;
@@ -58,6 +59,8 @@ class KwpDualView {
   int32_t m_nHeight = 0;
   int32_t m_nZoom = 0;
   KrPoint m_origin;
+  // Where the slide lies in the bitmap: strokes are clipped to it.
+  KrRect m_slide;
   KrDib* m_pBitmap = nullptr;  // owned
   KrDib* m_pBackup = nullptr;  // owned, made with the first stroke
   std::vector<KrPoint> m_stroke;

@@ -20,5 +20,21 @@ struct KwpSlideShowState {
   int32_t savedCurrent = 1;
   int64_t savedScrollX = 0;
   int64_t savedScrollY = 0;
+  // Set while the view shows the slide alone for the show (enterStation),
+  // with what the view had before.
+  uint8_t stationEntered = 0;
+  int32_t savedLayout = 0;
+  int64_t savedOriginX = 0;
+  int64_t savedOriginY = 0;
+  int32_t savedDocOriginX = 0;
+  int32_t savedDocOriginY = 0;
+  // Minus the slide's pixel position on the screen.
+  int32_t stationX = 0;
+  int32_t stationY = 0;
+  // The viewer's zoom and scroll (pixels) before the show; the viewer sets
+  // and reads them.
+  int32_t savedViewerZoom = 0;
+  int32_t savedViewerScrollX = 0;
+  int32_t savedViewerScrollY = 0;
 };
 

@@ -93,7 +93,10 @@ void KwpNeighbours::viewVisibleRange(KwpView* view, int32_t* first, int32_t* las
 }
 
 bool KwpNeighbours::viewPageOrigin(KwpView* view, int32_t pageNumber, KrPoint* out) {
-  if (view == nullptr || out == nullptr || (view->layoutFlags & 10) == 0) return false;
+  // One page at a time has no page position, but its scroll origin still
+  // places it (a page centred on the screen, a slide in the show), as it
+  // places the page's rectangle for the hit tests and the caret.
+  if (view == nullptr || out == nullptr) return false;
   KrPoint pt(0, 0);
   view->docToScreenPointByNumber(pageNumber, &pt);
   *out = pt;

@@ -127,6 +127,33 @@ TEST_F(SlideDualView, StrokesOnTheFirstDisplayAreMirrored) {
   KwpSlideShow::end(doc());
 }
 
+// A stroke that leaves the slide on the first display leaves it on the
+// second too: the ink is clipped to the slide, the black round it stays.
+TEST_F(SlideDualView, MirroredInkStaysOnTheSlide) {
+  ASSERT_EQ(KwpSlideShow::start(doc(), 2), 1);
+  ASSERT_TRUE(dual().begin(doc(), 1920, 1080));
+  doc()->m_view.resX = doc()->m_view.resY = 96;
+  doc()->m_view.zoom = 7500;
+  doc()->m_pen.colour = 0x00FF0000;  // blue
+  doc()->m_pen.width = 45;
+  // From the slide's left part out past its left edge (x 240 on the second
+  // display), and a dot beyond it.
+  const int32_t xs[] = {50, -100}, ys[] = {100, 100};
+  ASSERT_EQ(dual().mirrorStroke(doc(), xs, ys, 1, false, KrPoint(0, 0)), 1);
+  ASSERT_EQ(dual().mirrorStroke(doc(), xs, ys, 2, false, KrPoint(0, 0)), 1);
+  const KrPoint on = dual().mapPoint(doc(), KrPoint(20, 100), KrPoint(0, 0));
+  const KrPoint off = dual().mapPoint(doc(), KrPoint(-60, 100), KrPoint(0, 0));
+  ASSERT_GT(on.x, 240);
+  ASSERT_LT(off.x, 240);
+  EXPECT_EQ(pixel(dual().bitmap(), on.x, on.y), kBlue);
+  EXPECT_EQ(pixel(dual().bitmap(), off.x, off.y), kBlack) << "ink in the margin";
+  const int32_t dx[] = {-90}, dy[] = {300};
+  ASSERT_EQ(dual().mirrorStroke(doc(), dx, dy, 1, true, KrPoint(0, 0)), 1);
+  const KrPoint dot = dual().mapPoint(doc(), KrPoint(-90, 300), KrPoint(0, 0));
+  EXPECT_EQ(pixel(dual().bitmap(), dot.x, dot.y), kBlack) << "a dot in the margin";
+  KwpSlideShow::end(doc());
+}
+
 // A mirrored stroke and dot take the pen's alpha, a highlighter's half, as
 // the first display draws them: blended with the slide below unless opaque.
 TEST_F(SlideDualView, MirroredStrokesTakeThePensAlpha) {

@@ -181,6 +181,56 @@ TEST_F(SlideShow, TheCanvasIsOneSlideDuringTheShowOnly) {
   EXPECT_EQ(v.extentHeight, before);
 }
 
+// For the show the view shows the slide alone at the zoom it is given,
+// centred on the screen: one slide at a time where the view laid the slides
+// out itself, the scroll and origin at the centring offsets (the page's
+// rectangle lands there), the slide-show byte set for the refreshes. The
+// end gives the view's layout, zoom, scroll and origin back.
+TEST_F(SlideShow, TheStationShowsTheSlideAloneFittedAndCentred) {
+  struct Case {
+    int32_t layout, layoutInShow;
+  } const cases[] = {{2, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    deck({0, 0, 0});
+    KwpView& v = doc()->m_view;
+    v.setResolution(96, 96);
+    v.setSurfaceSize(800, 1200);
+    v.layoutFlags = c.layout;
+    v.zoom = 5000;
+    v.setScrollPixels(0, 300);
+    const int64_t scrollY = v.scrollY, originY = v.originY;
+    KrPoint corner(-1, -1);
+    EXPECT_FALSE(KwpSlideShow::enterStation(doc(), 7500, &corner)) << "no show";
+    ASSERT_EQ(KwpSlideShow::start(doc(), 2), 1);
+    EXPECT_FALSE(KwpSlideShow::enterStation(doc(), 0, &corner)) << "no zoom";
+    ASSERT_TRUE(KwpSlideShow::enterStation(doc(), 7500, &corner));
+    EXPECT_EQ(v.zoom, 7500);
+    EXPECT_EQ(v.layoutFlags, c.layoutInShow);
+    EXPECT_EQ(v.currentPage, 2);
+    const int32_t sw = KwpView::toPixels(doc()->m_nSlideW, v.scaleX());
+    const int32_t sh = KwpView::toPixels(doc()->m_nSlideH, v.scaleY());
+    ASSERT_LT(sw, 800);
+    ASSERT_LT(sh, 1200);
+    EXPECT_EQ(corner.x, (800 - sw) / 2);
+    EXPECT_EQ(corner.y, (1200 - sh) / 2);
+    KrRect page(0, 0, doc()->m_nSlideW, doc()->m_nSlideH);
+    v.docToScreenRect(doc()->getPageAt(2), &page);
+    EXPECT_EQ(page.left, corner.x) << "the slide is drawn where the show centred it";
+    EXPECT_EQ(page.top, corner.y);
+    EXPECT_EQ(doc()->m_viewerPaintBytes[0], 1);
+    EXPECT_EQ(doc()->m_origin.y, v.originY) << "the refreshes scroll to the slide's origin";
+    ASSERT_EQ(KwpSlideShow::end(doc()), 1);
+    EXPECT_EQ(v.layoutFlags, c.layout);
+    EXPECT_EQ(v.zoom, 5000);
+    EXPECT_EQ(v.scrollY, scrollY);
+    EXPECT_EQ(v.originY, originY);
+    EXPECT_EQ(doc()->m_viewerPaintBytes[0], 0);
+    EXPECT_EQ(doc()->m_origin.y, 0);
+    v.setSurfaceSize(0, 0);
+  }
+}
+
 TEST_F(SlideShow, ARandomTransitionIsRecordedAsAnotherOne) {
   deck({0, 0});
   doc()->getPageAt(2)->m_nTransition = 58;

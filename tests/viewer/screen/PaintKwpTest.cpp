@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "kwp/base/KwpObject.h"
+#include "kwp/base/KwpReaderHooks.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "font/FontEngine.h"
@@ -21,8 +23,11 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/edit/KwpFindReplace.h"
+#include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/view/KwpSlideShow.h"
 #include "platform/BTime.h"
 #include "tests/KrCorpusFiles.h"
 #include "viewer/dispatch/DispatchEngineEvent.h"
@@ -895,6 +900,174 @@ TEST_F(PaintKwpTest, AFittedLandscapeSlideTakesALandscapeImage) {
   s->nPrintFlags = flags;
   page1()->m_size.paperKind = kind;
   m_doc->m_nViewKind = 1;
+}
+
+// The page-image refresh of a slide in the continuous layout places the
+// slide's frames first: a text box whose text was never laid out shows its
+// text. Other layouts and documents leave the box to the document's layout.
+TEST_F(PaintKwpTest, ThePageImageOfAContinuousSlideLaysOutItsFrames) {
+  firstRefresh();
+  struct Case {
+    const char* what;
+    uint8_t viewKind;
+    bool continuous;
+    bool laidOut;
+  } const cases[] = {
+      {"a slide in the continuous layout", 3, true, true},
+      {"a slide in the page layout", 3, false, false},
+      {"a text document in the continuous layout", 1, true, false},
+  };
+  const uint8_t flags3 = m_doc->m_flags[3];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_doc->m_nViewKind = c.viewKind;
+    m_doc->m_flags[3] = static_cast<uint8_t>(c.continuous ? flags3 | 0x40 : flags3 & ~0x40);
+    // The slide as the layout's current page set holds it.
+    KwpPage* slide = m_doc->getPageAt(1);
+    ASSERT_NE(slide, nullptr);
+    KwpFrame* box = m_doc->createFrame(kKwpFrameTextBox);
+    ASSERT_NE(box, nullptr);
+    if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+    ASSERT_NE(box->linkedText(), nullptr);
+    box->m_rect = KrRect(500, 500, 4000, 2000);
+    box->setPage(slide, 0);
+    KwpLine* line = new KwpLine();
+    KwpItemList* cells = new KwpItemList(3);
+    for (int32_t i = 0; i < 3; ++i) cells->cellAt(i)->code = i < 2 ? u'x' : 10;
+    line->setCells(cells);
+    line->setFlag(kKwpLineParaPos, 3);
+    box->linkedText()->append(line);
+    m_doc->m_floatFrames.insertByOrder(box, -99999);
+    line->m_nTop = kKwpLineUnplaced;
+    KrDib image;
+    ASSERT_TRUE(image.create(120, 160, 16));
+    EXPECT_EQ(RedrawPageImage_KWP(m_view, &image), 1);
+    EXPECT_EQ(line->m_nTop != kKwpLineUnplaced, c.laidOut) << line->m_nTop;
+    m_doc->m_flags[3] = flags3;
+    m_doc->m_nViewKind = 1;
+    m_doc->m_floatFrames.remove(box);
+  }
+}
+
+// A slide the presentation's loader has not read yet is read when its
+// page image is asked for (the loader reads the slides in order, up to it):
+// the current page image and the fitted page show it where they drew nothing
+// or refused. A text document past its last page stays refused.
+TEST_F(PaintKwpTest, PageImagesOfASlideNotYetReadReadIt) {
+  firstRefresh();
+  KwpReaderHooks& hooks = KwpGetReaderHooks();
+  const KwpReaderHooks kept = hooks;
+  static int32_t s_reads = 0;
+  s_reads = 0;
+  hooks.presentationLoad = [](KwpObject*, KwpDoc* doc, int32_t limit) {
+    ++s_reads;
+    while (doc->getPageCount() < limit && doc->getPageCount() < 3) {
+      if (doc->insertSlidePage(doc->getPageCount() + 1) != 1) return false;
+    }
+    return true;
+  };
+  hooks.presentationIsComplete = [](const KwpObject*) { return false; };
+  struct Case {
+    const char* what;
+    bool fitted;
+    uint8_t viewKind;
+    int32_t want;
+  } const cases[] = {
+      {"current page image of a slide", false, 3, 1},
+      {"fitted image of a slide", true, 3, 1},
+      {"fitted image past a text document's end", true, 1, 0},
+  };
+  const uint8_t docType = m_doc->m_nDocType;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (m_doc->getPageCount() > 1) m_doc->m_pages.removePages(m_doc->getPageCount(), 1, true);
+    m_doc->m_nViewKind = c.viewKind;
+    m_doc->m_nDocType = c.viewKind == 3 ? kKwpDocPptx : docType;
+    m_doc->m_nSlideW = 14400;
+    m_doc->m_nSlideH = 10800;
+    m_doc->m_state[1] &= static_cast<uint8_t>(~0x01);
+    delete m_doc->m_pPresentationLoader;
+    m_doc->m_pPresentationLoader = new KwpObject();
+    m_view->m_nCurPage = 2;
+    s_reads = 0;
+    KrDib image;
+    ASSERT_TRUE(image.create(120, 160, 16));
+    const int32_t answer = c.fitted ? RenderPageFit_KWP(m_view, &image) : RenderCurrentPage_KWP(m_view, &image);
+    EXPECT_EQ(answer, c.want);
+    EXPECT_EQ(m_doc->getPageAt(2) != nullptr, c.viewKind == 3);
+    EXPECT_EQ(s_reads, c.viewKind == 3 ? 1 : 0);
+  }
+  while (m_doc->getPageCount() > 1) m_doc->m_pages.removePages(m_doc->getPageCount(), 1, true);
+  delete m_doc->m_pPresentationLoader;
+  m_doc->m_pPresentationLoader = nullptr;
+  m_doc->m_nDocType = docType;
+  m_doc->m_nViewKind = 1;
+  m_view->m_nCurPage = 1;
+  hooks = kept;
+}
+
+// A show's slide stands alone on the screen, fitted and centred; a screen
+// that changes size during the show fits and centres it again (the old
+// centring left it cut off or off centre on the new screen).
+TEST_F(PaintKwpTest, AShowsSlideIsFittedAndCentredOnTheScreenItHas) {
+  firstRefresh();
+  m_doc->m_nViewKind = 3;
+  m_doc->m_nSlideW = page1()->getWidth();
+  m_doc->m_nSlideH = page1()->getHeight();
+  ASSERT_EQ(KwpSlideShow::start(m_doc, 1), 1);
+  ASSERT_TRUE(FitSlideShowStation_KWP(m_view));
+  struct Case {
+    int32_t w, h;
+  } const cases[] = {{480, 800}, {800, 480}, {300, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    setScreen(c.w, c.h);
+    AdaptToScreen_KWP(m_view);
+    KrRect r(0, 0, page1()->getWidth(), page1()->getHeight());
+    m_doc->m_view.docToScreenRect(page1(), &r);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, c.w);
+    EXPECT_LE(r.bottom, c.h);
+    EXPECT_LE(std::abs(r.left - (c.w - r.right)), 1) << r.left << " " << r.right;
+    EXPECT_LE(std::abs(r.top - (c.h - r.bottom)), 1) << r.top << " " << r.bottom;
+    // One side of the slide meets the screen's, less the spare margin.
+    EXPECT_TRUE(r.right - r.left > c.w * 9 / 10 || r.bottom - r.top > c.h * 9 / 10);
+  }
+  EXPECT_EQ(KwpSlideShow::end(m_doc), 1);
+  m_doc->m_nViewKind = 1;
+  setScreen(480, 800);
+}
+
+// The current page image and the fitted page image stand the page in the
+// middle of the image (the view centres its origin for them): the page was
+// drawn at the image's top left corner, off the centre its mapping gave.
+TEST_F(PaintKwpTest, PageImagesStandThePageInTheMiddle) {
+  firstRefresh();
+  context()->m_nDocumentBgColour = 0x00808080;
+  m_doc->m_nBackgroundColour = 0x00FFFFFF;
+  for (const bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted);
+    KrDib image;
+    ASSERT_TRUE(image.create(480, 800, 16));
+    ASSERT_EQ(fitted ? RenderPageFit_KWP(m_view, &image) : RenderCurrentPage_KWP(m_view, &image), 1);
+    int32_t left = 480, top = 800, right = -1, bottom = -1;
+    for (int32_t y = 0; y < 800; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + static_cast<int64_t>(y) * image.bytesPerLine(8));
+      for (int32_t x = 0; x < 480; ++x) {
+        if (row[x] != 0xFFFF) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, left) << "no page drawn";
+    EXPECT_LE(std::abs(left - (479 - right)), 2) << left << " " << right;
+    EXPECT_LE(std::abs(top - (799 - bottom)), 2) << top << " " << bottom;
+    EXPECT_TRUE(left > 2 || top > 2) << "the page is smaller than the image one way";
+  }
+  context()->m_nDocumentBgColour = 0x00FFFFFF;
 }
 
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {

@@ -171,6 +171,12 @@ TEST_F(SlideShowDriving, TheSecondDisplayStepsThroughWholeSlides) {
   ASSERT_NE(tree, nullptr);
   tree->add(onClick(1));
   tree->add(onClick(1));
+  // A second display the engine cannot draw refuses the show (the view
+  // stays out of it).
+  EXPECT_EQ(run(command(1034, {1, 0, 0, KwpDualView::kMaxSide + 1, 200})), 0);
+  EXPECT_FALSE(KwpSlideShow::running(doc()));
+  EXPECT_FALSE(doc()->m_view.dualShow.on());
+  EXPECT_EQ(doc()->m_view.dualView, 0);
   ASSERT_EQ(run(command(1034, {1, 0, 0, 320, 200})), 1);
   ASSERT_TRUE(doc()->m_view.dualShow.on());
   const KwpSlideShowState* s = KwpSlideShow::state(doc());

@@ -25,6 +25,7 @@ class KrDib;
 class KrPainter;
 class KwpDoc;
 class KwpFrame;
+class KwpPage;
 
 // Activity modes of the view (KwpView::pointerState).
 constexpr int32_t kKwpActivityNormal = 0;
@@ -244,6 +245,14 @@ int32_t SetZoom_KWP(KrDocView* view, int32_t zoom, int32_t gesture, const int32_
 // A plain zoom (gesture 0, no origin).
 int32_t SetZoom_KWP(KrDocView* view, int32_t zoom);
 void AdaptToScreen_KWP(KrDocView* view);
+// The zoom that fits the page, with 240 twips to spare, to a screen of
+// sw x sh (the engine's screen when both are 0) at the given resolution (at
+// most 400 %); 0 without a page or screen.
+int32_t SlideShowFitZoom_KWP(const KwpPage* page, int32_t dpiX, int32_t dpiY, int32_t sw = 0, int32_t sh = 0);
+// A running show's slide alone on the screen at that zoom (the view's
+// resolution), centred: the word-processor view switches for the show and
+// the view's zoom and scroll follow. False without a running show.
+bool FitSlideShowStation_KWP(KrDocView* view);
 void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t unused1, int32_t unused2);
 // Commands 292, 293, 304 and 356: 1 (0 without document or during a slide show).
 int32_t SetViewLayout_KWP(KrDocView* view, int32_t command);
