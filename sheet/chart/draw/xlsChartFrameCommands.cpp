@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
@@ -132,6 +133,33 @@ xlsAnchor anchorBeside(const xlsRange& data) {
 xlsChartModel* modelOf(xlsChartFrame* frame) {
   xlsChartDrawing* drawing = SheetChartDrawingOfFrame(frame);
   return drawing != nullptr ? drawing->model() : nullptr;
+}
+
+// The frame's cells become `range` (series along rows unless `seriesIn` is
+// 1). A chart already made keeps what was set on it: its series are brought
+// to the new cells in place (`added` gets the new ones); a chart not made
+// yet is made from the cells on its next paint. 1 applied, 0 nothing to
+// chart there (the chart untouched), -5 a protected sheet.
+int32_t applySeriesSource(xlsChartFrame* frame, const xlsRange& range, uint16_t seriesIn,
+                          std::vector<xlsChartSeries*>* added = nullptr) {
+  if (added != nullptr) added->clear();
+  if (frame == nullptr) return 0;
+  xlsChartModel* model = frame->drawing != nullptr ? modelOf(frame) : nullptr;
+  if (model == nullptr) return SheetSetChartDataRange(frame, range, seriesIn);
+  xlsSheet* sheet = frame->getSheet();
+  if (sheet == nullptr || isWholeSheet(range)) return 0;
+  if (sheet->isProtected()) return kSheetChartProtected;
+  const bool rows = seriesIn != 1;
+  const bool turned = (frame->byRows != 0) != rows;
+  if (!ChartReconcileSeriesWithRange(model, sheet, range, rows, turned, added)) return 0;
+  frame->sourceRange = range;
+  frame->hasSourceRange = 1;
+  frame->byRows = rows ? 1 : 0;
+  // The series come from the cells now, no longer from the file's chart.
+  frame->chartStream.reset();
+  frame->chartPart.clear();
+  frame->refresh();
+  return 1;
 }
 
 void setOptions(xlsChart* plot, uint8_t stacked, uint8_t percent, uint8_t clustered) {
@@ -433,8 +461,23 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     // A change of the selected chart: its own cells, the request's
     // orientation and type.
     state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
-    if (frame->hasSourceRange != 0 && (frame->byRows != 0) != (seriesIn == 0))
-      SheetSetChartDataRange(frame, frame->sourceRange, seriesIn);
+    // Its own cells in the other direction: a chart of the file names them
+    // through its series.
+    xlsRange own = frame->sourceRange;
+    bool byRows = frame->byRows != 0, known = frame->hasSourceRange != 0;
+    if (!known) {
+      ChartInfoRecord current;
+      xlsChartModel* model = modelOf(frame);
+      if (model != nullptr && ChartGetInfo(model, &current) && current.range[0] >= 0) {
+        own = xlsRange(current.range[0], current.range[1], current.range[2], current.range[3]);
+        byRows = current.seriesIn == 0;
+        known = true;
+      }
+    }
+    if (known && byRows != (seriesIn == 0)) {
+      frame->byRows = byRows ? 1 : 0;
+      if (applySeriesSource(frame, own, seriesIn) != 1) return kSheetChartRefused;
+    }
     if (hostType != 11) {
       // The chart keeps what was set on it since it was made or read: only
       // its type changes.
@@ -516,7 +559,7 @@ int32_t SheetChartChangeDataRange(xlsFrameChartState& state, int32_t cancel) {
   }
   // Cancel: the range of before the pick comes back, the pick's edit goes.
   if (!editing->sourceRange.equals(state.rangeBeforePick) || editing->hasSourceRange == 0)
-    SheetSetChartDataRange(editing, state.rangeBeforePick, state.seriesInBeforePick);
+    applySeriesSource(editing, state.rangeBeforePick, state.seriesInBeforePick);
   if (state.recordPending == 0) {
     state.retractLastEdit();
     state.recordPending = 1;
@@ -527,18 +570,52 @@ int32_t SheetChartChangeDataRange(xlsFrameChartState& state, int32_t cancel) {
 int32_t SheetChartApplyPickedRange(xlsFrameChartState& state, const xlsRange& picked) {
   xlsChartFrame* frame = state.editChart();
   if (frame == nullptr) return kSheetChartRefused;
-  if (frame->hasSourceRange != 0 && frame->sourceRange.equals(picked)) return kSheetChartRefused;
+  xlsChartModel* chart = modelOf(frame);
+  // The pick started from the chart's own cells (a chart of the file named
+  // them through its series).
+  if (chart == nullptr || frame->sourceRange.equals(picked)) return kSheetChartRefused;
   xlsSheet* sheet = frame->getSheet();
   if (sheet == nullptr || isWholeSheet(picked)) return kSheetChartRefused;
-  const xlsRange range = normalizedRange(sheet, picked);
-  // The chart keeps its kind when it is made again from the new cells.
-  if (frame->sourceKind < 0 && frame->drawing != nullptr)
-    frame->sourceKind = static_cast<xlsChartDrawing*>(frame->drawing)->model()->getChartType();
+  state.request.dataRange = picked;
+  state.request.kind = static_cast<int16_t>(SheetHostTypeOfChartKind(chart->getChartType()));
+  // Only whole rows or columns are narrowed: a picked block is taken as it is.
+  const xlsRange range = isWholeColumns(picked) || isWholeRows(picked) ? normalizedRange(sheet, picked) : picked;
   if (state.recordPending != 0) {
     state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
     state.recordPending = 0;
   }
-  return SheetSetChartDataRange(frame, range, frame->byRows != 0 ? 0 : 1) == 1 ? kSheetChartDone : kSheetChartRefused;
+  // New series look like the chart's: white outlines where it draws them,
+  // the first series' data labels.
+  const bool white = SheetChartOutlinedInWhite(chart);
+  std::vector<xlsChartSeries*> added;
+  if (applySeriesSource(frame, range, frame->byRows != 0 ? 0 : 1, &added) != 1) return kSheetChartRefused;
+  xlsChart* plot = chart->getPlot();
+  const xlsChartSeries* first = plot->getSeriesCount() > 0 ? plot->getSeries(0) : nullptr;
+  const int16_t kind = chart->getChartType();
+  const bool flat = plot->is3D == 0;
+  // Lines and markers of scatters, flat lines and unfilled radars; borders
+  // elsewhere.
+  const bool onMarkers = kind == xlsChartModel::kScatter || (kind == xlsChartModel::kLine && flat) ||
+                         (kind == xlsChartModel::kRadar && plot->types.radarStyle != 4);
+  const int32_t whiteIndex = white ? chart->colorIndexOf(0xFFFFFF) : 0;
+  for (xlsChartSeries* s : added) {
+    if (white) {
+      if (onMarkers) {
+        s->marker.lineColor = whiteIndex;
+        s->marker.noLine = 0;
+        s->marker.automatic = 0;
+      } else {
+        s->area.line.set(1, whiteIndex, 0, 0);
+        s->autoLine = 0;
+        for (int32_t k = 0; k < s->getPointCount(); ++k)
+          if (xlsChartDataPoint* point = s->findPoint(k))
+            if (point->ownArea() != nullptr) point->ownArea()->line.set(1, whiteIndex, 0, 0);
+      }
+    }
+    if (first != nullptr && first != s && first->dataLabel) s->getOrCreateLabel()->copyLabel(*first->dataLabel);
+  }
+  chart->markDirty();
+  return kSheetChartDone;
 }
 
 int32_t SheetChartEndDataRange(xlsFrameChartState& state) {

@@ -164,6 +164,11 @@ class xlsChartSeries : public xlsObj {
     hasName_ = true;
   }
   bool hasName() const { return hasName_; }
+  // Back to no name of its own (the default stands until one is set).
+  void clearName() {
+    name_.clear();
+    hasName_ = false;
+  }
 
   // Only groups 0 and 1 exist; other values are ignored.
   void setAxisGroup(int32_t group);

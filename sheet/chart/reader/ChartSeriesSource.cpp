@@ -273,9 +273,18 @@ std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col
   return out;
 }
 
-bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
-                               bool* byRows) {
-  if (chart == nullptr || sheet == nullptr || byRows == nullptr) return false;
+namespace {
+
+// The references of one series a block of cells gives.
+struct SeriesSourceEntry {
+  std::string name, values, categories;
+};
+
+// The series a block of cells gives: a first row and a first column without
+// numbers (the top-left cell aside) are headers. False when the block holds
+// no cells or nothing but headers.
+bool seriesEntriesOfRange(xlsSheet* sheet, const xlsRange& range, bool detectDirection, bool* byRows,
+                          std::vector<SeriesSourceEntry>* entries) {
   int32_t r1 = range.row1, c1 = range.col1, r2 = range.row2, c2 = range.col2;
   if (r1 < 0 || c1 < 0 || r2 < r1 || c2 < c1) return false;
   // Only the cells the sheet holds count: a whole column ends at its last
@@ -292,8 +301,7 @@ bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsR
   if (lastRow < 0) return false;
   r2 = std::min(r2, lastRow);
   c2 = std::min(c2, lastCol);
-  if (detectDirection) *byRows = (r2 - r1) < (c2 - c1);
-  const bool rows = *byRows;
+  const bool rows = detectDirection ? (r2 - r1) < (c2 - c1) : *byRows;
   auto isNumber = [&](int32_t r, int32_t c) {
     const xlsCellRecord* cell = sheet->getCell(r, c);
     return cell != nullptr && cell->isNumber();
@@ -324,25 +332,96 @@ bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsR
   if (r2 > r1 && c2 > c1 && !isFilled(r1, c1) && (headerRow || headerCol)) headerRow = headerCol = true;
   const int32_t dr1 = r1 + (headerRow ? 1 : 0), dc1 = c1 + (headerCol ? 1 : 0);
   if (dr1 > r2 || dc1 > c2) return false;
+  *byRows = rows;
+  const int32_t count = rows ? r2 - dr1 + 1 : c2 - dc1 + 1;
+  entries->clear();
+  for (int32_t k = 0; k < count && k < xlsChartModel::kMaxValidSeries; ++k) {
+    SeriesSourceEntry e;
+    if (rows) {
+      const int32_t r = dr1 + k;
+      e.values = ChartRangeReference(sheet, r, dc1, r, c2);
+      if (headerCol) e.name = ChartRangeReference(sheet, r, c1, r, c1);
+      if (headerRow) e.categories = ChartRangeReference(sheet, r1, dc1, r1, c2);
+    } else {
+      const int32_t c = dc1 + k;
+      e.values = ChartRangeReference(sheet, dr1, c, r2, c);
+      if (headerRow) e.name = ChartRangeReference(sheet, r1, c, r1, c);
+      if (headerCol) e.categories = ChartRangeReference(sheet, dr1, c1, r2, c1);
+    }
+    entries->push_back(std::move(e));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
+                               bool* byRows) {
+  if (chart == nullptr || sheet == nullptr || byRows == nullptr) return false;
+  std::vector<SeriesSourceEntry> entries;
+  if (!seriesEntriesOfRange(sheet, range, detectDirection, byRows, &entries)) return false;
   chart->initChildren();
   chart->markDirty();
   xlsChart* plot = chart->getPlot();
-  const int32_t count = rows ? r2 - dr1 + 1 : c2 - dc1 + 1;
-  for (int32_t k = 0; k < count && k < xlsChartModel::kMaxValidSeries; ++k) {
-    xlsChartSeries* s = plot->addSeries(k);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    xlsChartSeries* s = plot->addSeries(static_cast<int32_t>(k));
     if (s == nullptr) break;
-    if (rows) {
-      const int32_t r = dr1 + k;
-      s->valueRef = ChartRangeReference(sheet, r, dc1, r, c2);
-      if (headerCol) s->nameRef = ChartRangeReference(sheet, r, c1, r, c1);
-      if (headerRow) s->categoryRef = ChartRangeReference(sheet, r1, dc1, r1, c2);
-    } else {
-      const int32_t c = dc1 + k;
-      s->valueRef = ChartRangeReference(sheet, dr1, c, r2, c);
-      if (headerRow) s->nameRef = ChartRangeReference(sheet, r1, c, r1, c);
-      if (headerCol) s->categoryRef = ChartRangeReference(sheet, dr1, c1, r2, c1);
-    }
+    s->valueRef = entries[k].values;
+    s->nameRef = entries[k].name;
+    s->categoryRef = entries[k].categories;
   }
+  ChartRefreshSeries(chart, sheet->getBook());
+  return true;
+}
+
+bool ChartReconcileSeriesWithRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool byRows,
+                                   bool orientationChanged, std::vector<xlsChartSeries*>* added) {
+  if (added != nullptr) added->clear();
+  if (chart == nullptr || sheet == nullptr) return false;
+  std::vector<SeriesSourceEntry> entries;
+  bool rows = byRows;
+  if (!seriesEntriesOfRange(sheet, range, false, &rows, &entries)) return false;
+  xlsChart* plot = chart->getPlot();
+  std::vector<xlsChartSeries*> had;
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) had.push_back(plot->getSeries(i));
+  const size_t n = std::max(had.size(), entries.size());
+  int32_t previous = -1;
+  for (size_t i = 0; i < n; ++i) {
+    xlsChartSeries* s = i < had.size() ? had[i] : nullptr;
+    if (i >= entries.size()) {
+      // No cells for it any more.
+      plot->removeSeries(s);
+      continue;
+    }
+    const SeriesSourceEntry& e = entries[i];
+    if (s == nullptr) {
+      // A new series with the default formats, numbered after the one
+      // before it.
+      s = plot->addSeries(previous + 1);
+      if (s == nullptr) break;
+      if (added != nullptr) added->push_back(s);
+    } else {
+      // A name read from cells that are no longer its own goes; across a
+      // change of direction every name does.
+      if (orientationChanged || (!s->nameRef.empty() && s->nameRef != e.name)) s->clearName();
+      if (s->categoryRef != e.categories) {
+        for (int32_t k = 0; k < s->getPointCount(); ++k) {
+          if (xlsChartDataPoint* p = s->findPoint(k)) {
+            p->category.clear();
+            p->hasCategoryNumber = 0;
+            p->categoryNumber = 0;
+          }
+        }
+        s->categoryFormat.clear();
+      }
+      if (s->valueRef != e.values) s->valueFormat.clear();
+    }
+    s->valueRef = e.values;
+    s->nameRef = e.name;
+    s->categoryRef = e.categories;
+    previous = s->dataIndex();
+  }
+  chart->markDirty();
   ChartRefreshSeries(chart, sheet->getBook());
   return true;
 }

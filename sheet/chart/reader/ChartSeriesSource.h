@@ -9,6 +9,7 @@
 
 class xlsBook;
 class xlsChartModel;
+class xlsChartSeries;
 class xlsRange;
 class xlsSheet;
 
@@ -61,6 +62,16 @@ std::string ChartRepointReference(const std::string& reference, const xlsSheet* 
 // block holds no cells.
 bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
                                bool* byRows);
+
+// Brings the series of `chart` to a new block of cells (its series along
+// rows with `byRows`), keeping what was set on them: series k takes the
+// block's k-th set of cells, series past the block's go, and the block's
+// further sets get new series with the default formats, each numbered after
+// the one before it (`added`, in order). A name read from other cells goes,
+// and with `orientationChanged` every name. False (the chart untouched)
+// when the block holds no cells to chart.
+bool ChartReconcileSeriesWithRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool byRows,
+                                   bool orientationChanged, std::vector<xlsChartSeries*>* added);
 
 // The text that names the data of all series as one block of cells: the
 // values of each series next to the previous series' values on the same

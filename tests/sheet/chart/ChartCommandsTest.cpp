@@ -739,3 +739,62 @@ TEST_F(ChartCommandsTest, ACopiedChartFrameHoldsItsSourcesChartAsEdited) {
   ASSERT_NE(SheetChartDrawingOfFrame(&again), nullptr);
   EXPECT_EQ(SheetChartDrawingOfFrame(&again)->model()->getPlot()->getSeriesCount(), 2);
 }
+
+// A new data range, picked or turned, brings the chart's series to the new
+// cells in place: what was set on the chart and on its kept series stays,
+// series past the new cells go, and new series look like the chart's
+// (white outlines, the first series' data labels).
+TEST_F(ChartCommandsTest, ANewDataRangeKeepsWhatWasSetOnTheChart) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2), 1, "Weather"), 1);
+  xlsChartModel* m = model();
+  ASSERT_EQ(m->getPlot()->getSeriesCount(), 1);
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 1), 1);  // white outlines
+  m->getTitle()->setText("Kept");
+  m->getPlot()->gapWidth = 40;
+  xlsChartSeries* rain = m->getPlot()->getSeries(0);
+  rain->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  rain->explosion = 7;
+  const int32_t white = m->colorIndexOf(0xFFFFFF);
+
+  ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 1);
+  ASSERT_EQ(model(), m);
+  EXPECT_EQ(m->getTitle()->getText(), "Kept");
+  EXPECT_EQ(m->getPlot()->gapWidth, 40);
+  ASSERT_EQ(m->getPlot()->getSeriesCount(), 2);
+  EXPECT_EQ(m->getPlot()->getSeries(0), rain);
+  EXPECT_EQ(rain->explosion, 7);
+  xlsChartSeries* snow = m->getPlot()->getSeries(1);
+  EXPECT_EQ(snow->displayName(), "Snow");
+  EXPECT_EQ(snow->dataIndex(), 1);
+  ASSERT_NE(snow->dataLabel, nullptr);
+  EXPECT_EQ(snow->dataLabel->flags, xlsChartDataLabel::kValue);
+  EXPECT_EQ(snow->area.line.style, 1);
+  EXPECT_EQ(snow->area.line.color, white);
+  EXPECT_EQ(snow->area.line.automatic, 0);
+  // Cells with nothing to chart leave the chart as it is.
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(20, 20, 22, 22)), 0);
+  EXPECT_EQ(m->getPlot()->getSeriesCount(), 2);
+  EXPECT_TRUE(chart()->sourceRange.equals(xlsRange(1, 1, 5, 3)));
+  // A narrower block drops the series past it; the first keeps its label.
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 2)), 1);
+  ASSERT_EQ(m->getPlot()->getSeriesCount(), 1);
+  EXPECT_EQ(m->getPlot()->getSeries(0), rain);
+  ASSERT_NE(rain->dataLabel, nullptr);
+  EXPECT_EQ(SheetChartEndDataRange(state), 1);
+
+  // Series along rows: the same chart, a series per row named from
+  // column B, the names of the columns gone.
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 0);  // no pick runs
+  ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 1);
+  EXPECT_EQ(SheetChartEndDataRange(state), 1);
+  ASSERT_EQ(insert(0, xlsRange(0, 0, 0, 0), 0, "Kept"), 1);
+  ASSERT_EQ(model(), m);
+  EXPECT_EQ(m->getPlot()->gapWidth, 40);
+  ASSERT_EQ(m->getPlot()->getSeriesCount(), 4);
+  EXPECT_EQ(m->getPlot()->getSeries(0), rain);
+  EXPECT_EQ(rain->displayName(), "c");
+  EXPECT_EQ(rain->getPointCount(), 2);
+  EXPECT_EQ(m->getPlot()->getSeries(3)->displayName(), "f");
+}
