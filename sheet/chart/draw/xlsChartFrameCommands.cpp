@@ -7,6 +7,7 @@
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsChartKindChange.h"
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -162,49 +163,28 @@ int32_t applySeriesSource(xlsChartFrame* frame, const xlsRange& range, uint16_t 
   return 1;
 }
 
+// Whether the chart draws white series outlines (the style options' white
+// outlines): every series outlined in solid white, on its border or on its
+// markers' outline.
+bool drawsWhiteOutlines(xlsChartModel* chart) {
+  xlsChart* plot = chart->getPlot();
+  xlsPalette* palette = chart->getPalette();
+  if (plot->getSeriesCount() == 0 || palette == nullptr) return false;
+  auto white = [palette](int32_t index) { return (palette->getColor(index) & 0xFFFFFF) == 0xFFFFFF; };
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = plot->getSeries(i);
+    const xlsLineFormat& line = s->area.line;
+    const bool border = line.style == 1 && line.automatic == 0 && white(line.color);
+    const bool marker = s->marker.automatic == 0 && s->marker.noLine == 0 && white(s->marker.lineColor);
+    if (!border && !marker) return false;
+  }
+  return true;
+}
+
 void setOptions(xlsChart* plot, uint8_t stacked, uint8_t percent, uint8_t clustered) {
   plot->stacked = stacked != 0 ? 1 : 0;
   plot->percent = stacked != 0 && percent != 0 ? 1 : 0;
   plot->clustered = clustered != 0 ? 1 : 0;
-}
-
-// The options of the single-chart insert by host type.
-void applyInsertOptions(xlsChart* plot, const xlsChartRequest& r) {
-  const bool flat = r.dimension != 1;
-  plot->is3D = flat ? 0 : 1;
-  switch (r.kind) {
-    case 0:
-    case 1: {
-      const bool stack = r.stacked != 0 || r.percent != 0;
-      setOptions(plot, r.stacked != 0 || r.percent != 0, r.percent, stack ? r.clustered : 1);
-      plot->overlap = stack ? -100 : 0;
-      break;
-    }
-    case 3:
-      if (flat) {
-        setOptions(plot, r.stacked != 0 || r.percent != 0, r.percent, 0);
-      } else {
-        setOptions(plot, 0, 0, 0);
-        plot->overlap = -100;
-      }
-      break;
-    case 5: {
-      const bool stack = r.stacked != 0 || r.percent != 0;
-      setOptions(plot, stack, r.percent, !stack && flat ? 1 : 0);
-      break;
-    }
-    case 8:
-      setOptions(plot, 0, 0, 0);
-      plot->is3D = 1;
-      plot->overlap = -100;
-      break;
-    case 9:
-    case 10:
-      break;
-    default:
-      setOptions(plot, 0, 0, 0);
-      break;
-  }
 }
 
 // Every series and point explodes as the first series does, or by
@@ -457,7 +437,14 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
 
   xlsChartFrame* frame = state.selectionSheet() == sheet ? state.singleSelectedChart() : nullptr;
   const bool existing = frame != nullptr;
+  // What a re-typed chart was: its fix-ups go by the change.
+  int16_t kindBefore = -1;
+  bool flatBefore = true;
   if (existing) {
+    if (xlsChartModel* before = modelOf(frame)) {
+      kindBefore = before->getChartType();
+      flatBefore = before->getPlot()->is3D == 0;
+    }
     // A change of the selected chart: its own cells, the request's
     // orientation and type.
     state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
@@ -514,7 +501,9 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     applyTypeStyle(plot, r.newType, subtype, existing);
     chart->subType = static_cast<int16_t>(subtype);
   } else {
-    applyInsertOptions(plot, r);
+    plot->is3D = r.dimension == 1 ? 1 : 0;
+    if (existing) SheetChartAdjustKindChange(chart, kindBefore, &state.request, flatBefore != (plot->is3D == 0));
+    SheetChartApplyHostKindOptions(chart, state.request, !existing, kindBefore);
   }
   ChartInfoRecord info;
   ChartGetInfo(chart, &info);
@@ -586,7 +575,7 @@ int32_t SheetChartApplyPickedRange(xlsFrameChartState& state, const xlsRange& pi
   }
   // New series look like the chart's: white outlines where it draws them,
   // the first series' data labels.
-  const bool white = SheetChartOutlinedInWhite(chart);
+  const bool white = drawsWhiteOutlines(chart);
   std::vector<xlsChartSeries*> added;
   if (applySeriesSource(frame, range, frame->byRows != 0 ? 0 : 1, &added) != 1) return kSheetChartRefused;
   xlsChart* plot = chart->getPlot();

@@ -13,7 +13,6 @@
 #include "sheet/ranges/xlsRange.h"
 
 class xlsChartFrame;
-class xlsChartModel;
 class xlsFrameChartState;
 class xlsSheet;
 struct xlsChartRequest;
@@ -109,9 +108,6 @@ int32_t SheetChartSetDataTable(xlsFrameChartState& state, uint8_t table);
 // The style options word: bit 0 white series outlines, bit 2 a dark
 // background (bit 1, effects, has no effect records to switch here).
 int32_t SheetChartSetStyleOptions(xlsFrameChartState& state, uint16_t options);
-// Whether the chart draws white series outlines: every series and point
-// outlined in a solid white line (false without series).
-bool SheetChartOutlinedInWhite(xlsChartModel* chart);
 
 // The font query: six name buffers of 32 bytes the caller provides (any
 // may be null), then the size ratio. Buffer 4 gets the chart area's face,

@@ -67,11 +67,9 @@ bool labelsShown(const xlsChartDataLabel& label) {
          (label.flags & xlsChartDataLabel::kDeleted) == 0;
 }
 
-}  // namespace
-
 // Every series' lines in solid white (the outline style) when all of them
 // and their points have one.
-bool SheetChartOutlinedInWhite(xlsChartModel* chart) {
+bool outlinedInWhite(xlsChartModel* chart) {
   xlsChart* plot = chart->getPlot();
   if (plot->getSeriesCount() == 0) return false;
   xlsPalette* palette = chart->getPalette();
@@ -89,6 +87,7 @@ bool SheetChartOutlinedInWhite(xlsChartModel* chart) {
   return true;
 }
 
+}  // namespace
 
 int32_t SheetChartAllowedLabelPositions(const xlsChartFrame* frame) {
   auto* drawing = frame != nullptr ? static_cast<xlsChartDrawing*>(frame->drawing) : nullptr;
@@ -376,7 +375,7 @@ int32_t SheetChartGetStyleInfo(const xlsFrameChartState& state, uint8_t* p, size
   if (chart == nullptr) return 0;
   const int32_t row = (chart->styleNumber + 7) / 8;
   int32_t effect = row == 4 ? 2 : row == 6 ? 4 : 0;
-  if (SheetChartOutlinedInWhite(chart)) effect |= 1;
+  if (outlinedInWhite(chart)) effect |= 1;
   xlsPalette* palette = chart->getPalette();
   auto dark = [&](const xlsChartArea& area) {
     return area.fill.pattern != 0 && palette != nullptr && (palette->getColor(area.fill.foreColor) & 0xFFFFFF) == 0;
@@ -395,7 +394,7 @@ int32_t SheetChartSetStyleOptions(xlsFrameChartState& state, uint16_t options) {
   state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
   xlsChart* plot = chart->getPlot();
   const bool outline = (options & 1) != 0;
-  if (outline != SheetChartOutlinedInWhite(chart)) {
+  if (outline != outlinedInWhite(chart)) {
     // White series outlines on, or back to automatic lines.
     const int32_t white = chart->colorIndexOf(kWhite);
     for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {

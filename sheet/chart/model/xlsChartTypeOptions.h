@@ -92,6 +92,9 @@ struct xlsChartGroupOptions {
   int32_t rotX = 15, rotY = 20, perspective = 30;
   // The chart part gave the rotation: a 3-D pie turns its first slice by it.
   uint8_t rotYGiven = 0;
+  // The rotation a chart had before it became a 3-D pie (given back when it
+  // leaves the pies).
+  int32_t savedRotY = 0;
   uint8_t rightAngleAxes = 1;
   // Depth and height of the 3-D box in per cent of its width.
   int32_t depthPercent = 100, heightPercent = 100;

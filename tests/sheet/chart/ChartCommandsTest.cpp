@@ -798,3 +798,137 @@ TEST_F(ChartCommandsTest, ANewDataRangeKeepsWhatWasSetOnTheChart) {
   EXPECT_EQ(rain->getPointCount(), 2);
   EXPECT_EQ(m->getPlot()->getSeries(3)->displayName(), "f");
 }
+
+namespace {
+// A single-chart request of a host type, flat or 3-D, stacked or not.
+int32_t insertShaped(xlsFrameChartState& state, xlsSheet* sheet, int32_t type, bool threeD, bool stacked) {
+  std::vector<uint8_t> record = insertRecord(type, xlsRange(1, 1, 5, 3), 1, "", 2);
+  put16(record, 322, threeD ? 1 : 0);
+  record[324] = stacked ? 1 : 0;
+  xlsChartRequest request;
+  if (!SheetReadChartInsertRecord(record.data(), record.size(), &request)) return -100;
+  return SheetChartInsert(state, sheet, request, false);
+}
+}  // namespace
+
+// Each host type gives a chart its options and its further settings: the
+// category axis between or on its ticks, the depth axis of 3-D lines,
+// areas and surfaces, the bars' overlap, the scatter's bare points, the
+// radar's style, and a new 3-D chart's view in perspective.
+TEST_F(ChartCommandsTest, HostTypesSetTheirAxesOverlapLinesAndView) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    bool threeD, stacked;
+    int32_t between;  // of the category axis, -1 not looked at
+    bool depthAxis;
+    int32_t overlap;  // -1000 not looked at
+  } cases[] = {
+      {"flat columns", 0, false, false, 1, false, 0},
+      {"stacked bars", 1, false, true, 1, false, -100},
+      {"flat lines", 3, false, false, 1, false, -1000},
+      {"3-D lines", 3, true, false, 1, true, -100},
+      {"3-D areas", 5, true, false, 0, true, -1000},
+      {"stacked 3-D areas", 5, true, true, 0, false, -1000},
+      {"a radar", 7, false, false, 1, false, -1000},
+      {"a surface", 8, false, false, 0, true, -100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.clearSelection();
+    ASSERT_EQ(insertShaped(state, sheet, c.type, c.threeD, c.stacked), 1);
+    xlsChart* plot = model(charts() - 1)->getPlot();
+    const xlsChartCategoryScale* category = plot->getCategoryAxis()->categoryScale();
+    ASSERT_NE(category, nullptr);
+    if (c.between >= 0) {
+      EXPECT_EQ(category->between, c.between);
+    }
+    EXPECT_EQ(plot->getSeriesAxis() != nullptr, c.depthAxis);
+    if (c.overlap != -1000) {
+      EXPECT_EQ(plot->overlap, c.overlap);
+    }
+    if (c.type == 8) {
+      EXPECT_EQ(plot->is3D, 1);
+      ASSERT_NE(plot->getSeriesAxis(), nullptr);
+      ASSERT_NE(plot->getSeriesAxis()->categoryScale(), nullptr);
+      EXPECT_EQ(plot->getSeriesAxis()->categoryScale()->between, 0);
+    }
+    if (c.type == 7) {
+      EXPECT_EQ(plot->types.radarStyle, 0);
+    }
+    if (plot->is3D != 0) {
+      // In perspective at distance 30, every value set on purpose.
+      EXPECT_EQ(plot->types.rightAngleAxes, 0);
+      EXPECT_EQ(plot->types.perspective, 30);
+      EXPECT_EQ(plot->viewFlags & 7, 7);
+    }
+  }
+  // A scatter's series are points: no line, their automatic markers.
+  state.clearSelection();
+  ASSERT_EQ(insertShaped(state, sheet, 4, false, false), 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    const xlsChartSeries* s = model(charts() - 1)->getPlot()->getSeries(i);
+    EXPECT_EQ(s->area.line.style, kChartNoLine) << i;
+    EXPECT_EQ(s->marker.automatic, 1) << i;
+  }
+  // A 3-D pie faces the viewer, raised to 30 degrees.
+  state.clearSelection();
+  ASSERT_EQ(insertShaped(state, sheet, 2, true, false), 1);
+  const xlsChart* pie = model(charts() - 1)->getPlot();
+  EXPECT_EQ(pie->types.rotY, 0);
+  EXPECT_EQ(pie->types.rotX, 30);
+}
+
+// Re-typing a chart fixes up what its old kind left: a 3-D pie puts the
+// rotation aside and a chart leaving the pies takes it back with its
+// slices drawn in; a combination chart goes back to one axis group; lines
+// turned to points get each series' marker; data labels move to a place
+// the new type has.
+TEST_F(ChartCommandsTest, ReTypingFixesUpWhatTheOldKindLeft) {
+  ASSERT_EQ(insertShaped(state, sheet, 0, true, false), 1);
+  xlsChartModel* m = model();
+  xlsChart* plot = m->getPlot();
+  plot->types.rotY = 40;
+  ASSERT_EQ(insertShaped(state, sheet, 2, true, false), 1);  // to a 3-D pie
+  EXPECT_EQ(m->getChartType(), xlsChartModel::kPie);
+  EXPECT_EQ(plot->types.rotY, 0);
+  EXPECT_EQ(plot->types.savedRotY, 40);
+  EXPECT_NE(plot->viewFlags & 1, 0);
+  plot->getSeries(0)->explosion = 12;
+  ASSERT_EQ(insertShaped(state, sheet, 0, true, false), 1);  // back to columns
+  EXPECT_EQ(plot->types.rotY, 40);
+  EXPECT_EQ(plot->getSeries(0)->explosion, 0);
+
+  // A combination chart's second axis group goes.
+  ASSERT_EQ(insertShaped(state, sheet, 10, false, false), 1);
+  plot->setValueAxisCount(2);
+  plot->getSeries(1)->setAxisGroup(1);
+  ASSERT_EQ(insertShaped(state, sheet, 0, false, false), 1);
+  EXPECT_EQ(plot->getValueAxisCount(), 1);
+  EXPECT_EQ(plot->getSeries(1)->getAxisGroup(), 0);
+
+  // Lines turned into a scatter: a marker by the series' place.
+  ASSERT_EQ(insertShaped(state, sheet, 3, false, false), 1);
+  ASSERT_EQ(insertShaped(state, sheet, 4, false, false), 1);
+  EXPECT_EQ(m->getChartType(), xlsChartModel::kScatter);
+  for (int32_t i = 0; i < 2; ++i)
+    EXPECT_EQ(plot->getSeries(i)->marker.markerType,
+              xlsChartMarker::autoMarkerType(plot->getSeries(i)->dataIndex())) << i;
+
+  // Labels above their columns: a pie has no "above" (best fit), a flat
+  // line no "best fit" (below), columns no "below" (outside end).
+  ASSERT_EQ(insertShaped(state, sheet, 0, false, false), 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    xlsChartDataLabel* label = plot->getSeries(i)->getOrCreateLabel();
+    label->flags = xlsChartDataLabel::kValue;
+    label->placement = xlsChartDataLabel::kAbove;
+  }
+  const struct {
+    int32_t type;
+    int16_t placement;
+  } kMoves[] = {{2, xlsChartDataLabel::kBestFit}, {3, xlsChartDataLabel::kBelow}, {0, xlsChartDataLabel::kOutsideEnd}};
+  for (const auto& move : kMoves) {
+    ASSERT_EQ(insertShaped(state, sheet, move.type, false, false), 1) << move.type;
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(plot->getSeries(i)->dataLabel->placement, move.placement) << move.type;
+  }
+}
