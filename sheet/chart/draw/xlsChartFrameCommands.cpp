@@ -16,6 +16,7 @@
 #include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsDocWindow.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/objects/xlsChartCommands.h"
@@ -789,7 +790,18 @@ int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {
 
 int32_t SheetChartDataRangeEvent(int32_t cancel) {
   xlsFrame* frame = GetSheetFrame();
-  return frame != nullptr ? SheetChartChangeDataRange(frame->charts(), cancel) : 0;
+  if (frame == nullptr) return 0;
+  const int32_t answer = SheetChartChangeDataRange(frame->charts(), cancel);
+  // The document window shows the chart's cells as the selection, its
+  // first cell active: the range the pick starts from, or the one a
+  // cancelled pick put back.
+  xlsChartFrame* chart = frame->charts().editChart();
+  xlsDocWindow* window = frame->getDocWindow();
+  if (answer == kSheetChartPicking && chart != nullptr && window != nullptr) {
+    const xlsRange& r = chart->sourceRange;
+    window->selectRange(r.row1, r.col1, r.row2, r.col2);
+  }
+  return answer;
 }
 
 int32_t SheetDeleteDataRangeChartObject() {

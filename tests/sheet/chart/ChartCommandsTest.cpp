@@ -16,6 +16,7 @@
 #include "common/KrTestHeap.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsDocWindow.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/chart/model/ChartAxisScale.h"
@@ -453,7 +454,20 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
   ASSERT_EQ(SheetGetChartTypeInfo(type.data(), type.size()), 1);
   EXPECT_EQ(get16(type, 2), 3);
   EXPECT_EQ(get16(type, 4), 2);
+  // The pick starts with the chart's cells selected in the document
+  // window; a cancel selects the cells of before the pick again.
+  auto selected = [] {
+    std::unique_ptr<xlsRange> r = GetSheetFrame()->getDocWindow()->getSelectedRange(0);
+    return r != nullptr ? *r : xlsRange(-1, -1, -1, -1);
+  };
+  ASSERT_NE(GetSheetFrame()->getDocWindow(), nullptr);
+  GetSheetFrame()->getDocWindow()->selectRange(5, 5, 5, 5);
   EXPECT_EQ(SheetChartDataRangeEvent(0), 17);
+  EXPECT_TRUE(selected().equals(xlsRange(0, 0, 2, 1)));
+  ASSERT_EQ(SheetChartApplyPickedRange(GetSheetFrame()->charts(), xlsRange(0, 0, 1, 1)), 1);
+  GetSheetFrame()->getDocWindow()->selectRange(0, 0, 1, 1);
+  EXPECT_EQ(SheetChartDataRangeEvent(1), 17);
+  EXPECT_TRUE(selected().equals(xlsRange(0, 0, 2, 1)));
   EXPECT_EQ(SheetDeleteDataRangeChartObject(), 1);
   // Closing the workbook forgets the selection and the edits.
   CloseSheetFrame();
