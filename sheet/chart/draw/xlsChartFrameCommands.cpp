@@ -515,6 +515,9 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   info.style = static_cast<int16_t>(r.style);
   info.plotVisOnly = r.plotVisibleOnly != 0 ? 1 : 0;
   ChartApplyInfo(chart, info);
+  // The legend's place and layout as the code gives them, also where the
+  // chart had that place already.
+  ChartSetLegendCode(chart, info.legend);
   finishRequestedChart(chart, all, existing);
   chart->markDirty();
   if (!existing) {

@@ -51,6 +51,9 @@ void ChartSetLegendCode(xlsChartModel* chart, int16_t code) {
   }
   chart->legend().visible = 1;
   chart->legend().position = kPositions[code];
+  // The corner, top and left codes lay the legend out automatically; the
+  // right and bottom codes do not.
+  chart->legend().autoPosition = code == 1 || code == 3 || code == 5 ? 1 : 0;
 }
 
 bool ChartGetInfo(const xlsChartModel* chart, ChartInfoRecord* out) {

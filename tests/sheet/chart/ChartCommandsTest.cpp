@@ -946,3 +946,31 @@ TEST_F(ChartCommandsTest, ReTypingFixesUpWhatTheOldKindLeft) {
     for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(plot->getSeries(i)->dataLabel->placement, move.placement) << move.type;
   }
 }
+
+// The legend codes of a request: hidden, or a place with automatic layout
+// for the corner, the top and the left only; a code the chart's legend
+// already has still sets the layout.
+TEST_F(ChartCommandsTest, LegendCodesGiveThePlaceAndTheLayout) {
+  const struct {
+    int32_t code;
+    uint8_t visible;
+    int16_t position;
+    uint8_t autoLayout;
+  } kCodes[] = {{1, 1, 4, 1}, {2, 1, 2, 0}, {3, 1, 3, 1}, {4, 1, 0, 0}, {5, 1, 1, 1}, {0, 0, -1, 0}};
+  for (const bool again : {false, true}) {
+    for (const auto& c : kCodes) {
+      SCOPED_TRACE(c.code);
+      if (!again) state.clearSelection();
+      ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "", c.code), 1);
+      xlsChartLegend& legend = model(charts() - 1)->legend();
+      EXPECT_EQ(legend.visible, c.visible);
+      if (c.visible == 0) continue;
+      EXPECT_EQ(legend.position, c.position);
+      EXPECT_EQ(legend.autoPosition, c.autoLayout);
+      // The same code on a chart whose layout was changed.
+      legend.autoPosition = c.autoLayout != 0 ? 0 : 1;
+      ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "", c.code), 1);
+      EXPECT_EQ(legend.autoPosition, c.autoLayout);
+    }
+  }
+}
