@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/services/KrUnits.h"
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
@@ -16,6 +17,8 @@
 #include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/book/xlsBook.h"
@@ -780,7 +783,23 @@ int32_t SheetInsertChartEvent(const uint8_t* record, size_t size) {
   xlsFrame* frame = frameWithSheet(&sheet);
   xlsChartRequest request;
   if (frame == nullptr || !SheetReadChartInsertRecord(record, size, &request)) return 0;
-  return SheetChartInsert(frame->charts(), sheet, request, false);
+  const xlsChartFrame* before = frame->charts().singleSelectedChart();
+  const int32_t answer = SheetChartInsert(frame->charts(), sheet, request, false);
+  xlsChartFrame* made = frame->charts().singleSelectedChart();
+  if (answer == kSheetChartDone && made != nullptr && made != before) SheetChartPlaceOnScreen(frame, made);
+  return answer;
+}
+
+void SheetChartPlaceOnScreen(xlsFrame* frame, xlsChartFrame* chart) {
+  const int32_t width = KrGetScreenWidthPx(), height = KrGetScreenHeightPx();
+  if (frame == nullptr || chart == nullptr || width <= 0 || height <= 0) return;
+  // Three quarters as high as wide, an eighth of the screen's width free at
+  // each side, centred on the cells (the headings before them).
+  xlsPainter* painter = frame->screenPainter();
+  const int32_t left = width / 8, right = width - left;
+  const int32_t top = static_cast<int32_t>((height - 0.75 * (right - left)) / 2), bottom = height - top;
+  const int32_t dx = painter->layoutOf(false)->getStartPx() / 2, dy = painter->layoutOf(true)->getStartPx() / 2;
+  chart->applyTrackedRectWith(painter, KrRect(left + dx, top + dy, right + dx, bottom + dy), 0);
 }
 
 int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {

@@ -13,6 +13,7 @@
 #include "sheet/ranges/xlsRange.h"
 
 class xlsChartFrame;
+class xlsFrame;
 class xlsFrameChartState;
 class xlsSheet;
 struct xlsChartRequest;
@@ -71,7 +72,11 @@ void SheetChartTypeOfChart(const xlsChartFrame* frame, int16_t* mainType, int16_
 // The bodies the event dispatcher calls for an open workbook (the sheet
 // frame's state and current sheet): the answer of the command, 0 without a
 // workbook.
+// A chart the insert event made stands in the middle of the screen's cells,
+// three quarters as high as wide with an eighth of the screen's width free
+// at each side.
 int32_t SheetInsertChartEvent(const uint8_t* record, size_t size);
+void SheetChartPlaceOnScreen(xlsFrame* frame, xlsChartFrame* chart);
 int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size);
 int32_t SheetChartDataRangeEvent(int32_t cancel);
 int32_t SheetDeleteDataRangeChartObject();

@@ -16,6 +16,9 @@
 #include "common/KrTestHeap.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
@@ -437,9 +440,33 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
   KrGetContext()->m_status.nStatus = 1;
   ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &page), 1);
   std::remove(path.c_str());
+  KrGetContext()->m_nCurScreenWidth = 800;
+  KrGetContext()->m_nCurScreenHeight = 700;
+  {
+    // The screen's cells laid out, headings before them.
+    GetSheetFrame()->setHeadingMode(1);
+    xlsHostView view;
+    view.page = 1;
+    view.dpiX = view.dpiY = 96;
+    view.zoom = 10000;
+    ASSERT_EQ(GetSheetFrame()->layoutForView(view), 1);
+  }
   ASSERT_EQ(SheetInsertChartEvent(record.data(), record.size()), 1);
   xlsSheet* current = GetSheetFrame()->getCurrentSheet();
   ASSERT_EQ(current->getObjects()->count(), 1);
+  {
+    // The new chart stands in the middle of the screen: 600 by 450 pixels
+    // from (100, 125), moved by half the headings before the cells.
+    xlsPainter* painter = GetSheetFrame()->screenPainter();
+    const int32_t dx = painter->layoutOf(false)->getStartPx() / 2, dy = painter->layoutOf(true)->getStartPx() / 2;
+    KrRect at;
+    ASSERT_TRUE(painter->getAnchorRect(current->getObjects()->at(0)->anchor, &at, false, false, false));
+    EXPECT_GT(dx, 0);
+    EXPECT_NEAR(at.left, 100 + dx, 2);
+    EXPECT_NEAR(at.top, 125 + dy, 2);
+    EXPECT_NEAR(at.right, 700 + dx, 2);
+    EXPECT_NEAR(at.bottom, 575 + dy, 2);
+  }
   ASSERT_EQ(SheetGetChartInfo(info.data(), info.size()), 1);
   EXPECT_EQ(getText(info, 38), "Sales");
   EXPECT_EQ(get32(info, 12), 2);
