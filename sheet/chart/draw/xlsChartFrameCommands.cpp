@@ -22,6 +22,7 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
 #include "sheet/objects/xlsChartCommands.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
@@ -122,6 +123,46 @@ xlsRange normalizedRange(xlsSheet* sheet, const xlsRange& range) {
   if (isWholeColumns(range)) r.row1 = used.row1, r.row2 = used.row2;
   if (isWholeRows(range)) r.col1 = used.col1, r.col2 = used.col2;
   return r;
+}
+
+// The cells a new chart is made of when the request names a single cell,
+// whole columns or whole rows: the cells under the first selected drawing
+// object; else the data block around a single cell (or one merged area),
+// whole columns and rows ending at the used range; where no data is found
+// a range starting in a merged area is its first cell when whole or when
+// that cell holds no number or text, whole columns their first cell, whole
+// rows theirs.
+xlsRange normalizeChartRange(const xlsFrameChartState& state, xlsSheet* sheet, const xlsRange& range) {
+  if (state.selectionSheet() == sheet && state.selectedCount() > 0) {
+    if (const xlsSheetObj* object = state.selectedAt(0)) {
+      const xlsAnchor& a = object->anchor;
+      return xlsRange(a.row1, a.col1, a.row2, a.col2);
+    }
+  }
+  const bool whole = isWholeColumns(range) || isWholeRows(range);
+  const xlsRange* merged = sheet->getMergedRange(range.row1, range.col1);
+  const bool single = (range.row1 == range.row2 && range.col1 == range.col2) || (merged != nullptr && merged->equals(range));
+  if (!whole && single) {
+    const xlsRange around = dataAreaAround(sheet, range);
+    if (!around.equals(range)) return around;
+  } else if (whole) {
+    xlsRange used;
+    sheet->getUsedRange(&used);
+    if (used.row1 >= 0 && used.row2 >= used.row1) {
+      const xlsRange r = normalizedRange(sheet, range);
+      if (r.row1 <= r.row2 && r.col1 <= r.col2 && r.row1 >= range.row1 && r.col1 >= range.col1 &&
+          r.row2 <= range.row2 && r.col2 <= range.col2)
+        return r;
+    }
+  }
+  if (merged != nullptr) {
+    const xlsCellRecord* first = sheet->getCell(merged->row1, merged->col1);
+    const bool plain = first == nullptr || first->isEmpty() || (!first->isNumber() && !first->isString());
+    if (whole || plain) return xlsRange(merged->row1, merged->col1, merged->row1, merged->col1);
+  }
+  if (isWholeColumns(range)) return xlsRange(0, range.col1, 0, range.col1);
+  if (isWholeRows(range)) return xlsRange(range.row1, 0, range.row1, 0);
+  return range;
 }
 
 // A new chart stands right of its data, one column apart: 8 columns by 15
@@ -483,7 +524,9 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
       }
     }
   } else {
-    const xlsRange range = normalizedRange(sheet, r.dataRange);
+    const xlsRange& asked = r.dataRange;
+    const bool narrow = (asked.row1 == asked.row2 && asked.col1 == asked.col2) || isWholeColumns(asked) || isWholeRows(asked);
+    const xlsRange range = narrow ? normalizeChartRange(state, sheet, asked) : asked;
     if (SheetInsertChart(sheet, range, hostType, seriesIn, anchorBeside(range), &frame) != 1 || frame == nullptr)
       return kSheetChartRefused;
   }

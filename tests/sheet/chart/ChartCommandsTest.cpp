@@ -1001,3 +1001,25 @@ TEST_F(ChartCommandsTest, LegendCodesGiveThePlaceAndTheLayout) {
     }
   }
 }
+
+// With drawing objects selected (but not one chart), a chart asked of a
+// single cell or of whole columns is made of the cells under the first
+// selected object; without objects whole columns end at the used range.
+TEST_F(ChartCommandsTest, NarrowRequestsTakeTheCellsUnderTheSelectedObject) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2)), 1);
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
+  ASSERT_EQ(charts(), 2);
+  chart(0)->anchor = xlsAnchor{1, 3, 1, 5};  // over B2:D6
+  state.clearSelection();
+  state.selectObject(sheet, chart(0));
+  state.selectObject(sheet, chart(1));
+  ASSERT_EQ(insert(3, xlsRange(20, 20, 20, 20)), 1);
+  ASSERT_EQ(charts(), 3);
+  EXPECT_TRUE(chart(2)->sourceRange.equals(xlsRange(1, 1, 5, 3)));
+  EXPECT_EQ(model(2)->getPlot()->getSeriesCount(), 2);
+  // Whole columns B:C end at the used rows.
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(0, 1, xlsLastRow(), 2)), 1);
+  EXPECT_TRUE(chart(3)->sourceRange.equals(xlsRange(1, 1, 5, 2)));
+}
