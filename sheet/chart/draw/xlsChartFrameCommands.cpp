@@ -564,6 +564,12 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   // The legend's place and layout as the code gives them, also where the
   // chart had that place already.
   ChartSetLegendCode(chart, info.legend);
+  // A pie asked for without a title takes the automatic one (the name of
+  // its first series shown).
+  if (!all && hostType == 2 && r.title.empty() && chart->getTitle() != nullptr) {
+    chart->getTitle()->clearOwnText();
+    chart->showTitle = 1;
+  }
   finishRequestedChart(chart, all, existing);
   chart->markDirty();
   if (!existing) {

@@ -126,6 +126,11 @@ class xlsChartText : public xlsObj {
     hasOwnText_ = true;
   }
   bool isDefaultText() const { return !hasOwnText_; }
+  // Back to the default text (its formats stay).
+  void clearOwnText() {
+    text_.clear();
+    hasOwnText_ = false;
+  }
 
   // The font and the colour index in use: -1 resolves through the chart's
   // chart-area text (which itself resolves to font 0 and colour 8, black).

@@ -1023,3 +1023,18 @@ TEST_F(ChartCommandsTest, NarrowRequestsTakeTheCellsUnderTheSelectedObject) {
   ASSERT_EQ(insert(0, xlsRange(0, 1, xlsLastRow(), 2)), 1);
   EXPECT_TRUE(chart(3)->sourceRange.equals(xlsRange(1, 1, 5, 2)));
 }
+
+// A pie asked for without a title shows the automatic one; a title given
+// is shown as it is.
+TEST_F(ChartCommandsTest, APieWithoutATitleTakesTheAutomaticOne) {
+  ASSERT_EQ(insert(2, xlsRange(1, 1, 5, 2), 1, ""), 1);
+  EXPECT_TRUE(model()->hasTitle());
+  EXPECT_TRUE(model()->getTitle()->isDefaultText());
+  ASSERT_EQ(insert(2, xlsRange(1, 1, 5, 2), 1, "Rainfall"), 1);
+  EXPECT_TRUE(model()->hasTitle());
+  EXPECT_EQ(model()->getTitle()->shownText(), "Rainfall");
+  // Columns without a title have none.
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2), 1, ""), 1);
+  EXPECT_FALSE(model(1)->hasTitle());
+}
