@@ -564,6 +564,9 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   // The legend's place and layout as the code gives them, also where the
   // chart had that place already.
   ChartSetLegendCode(chart, info.legend);
+  // A new chart plots the visible cells only, whatever the request says (a
+  // re-typed one takes the request's choice).
+  if (!all && !existing) plot->plotVisibleOnly = 1;
   // A pie asked for without a title takes the automatic one (the name of
   // its first series shown).
   if (!all && hostType == 2 && r.title.empty() && chart->getTitle() != nullptr) {

@@ -1038,3 +1038,16 @@ TEST_F(ChartCommandsTest, APieWithoutATitleTakesTheAutomaticOne) {
   ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2), 1, ""), 1);
   EXPECT_FALSE(model(1)->hasTitle());
 }
+
+// A new chart plots visible cells only even when the request says
+// otherwise; a re-typed chart takes the request's choice.
+TEST_F(ChartCommandsTest, NewChartsPlotVisibleCellsOnly) {
+  std::vector<uint8_t> record = insertRecord(0, xlsRange(1, 1, 5, 3), 1, "", 2);
+  record[331] = 0;
+  xlsChartRequest request;
+  ASSERT_TRUE(SheetReadChartInsertRecord(record.data(), record.size(), &request));
+  ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1);
+  EXPECT_EQ(model()->getPlot()->plotVisibleOnly, 1);
+  ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1);
+  EXPECT_EQ(model()->getPlot()->plotVisibleOnly, 0);
+}
