@@ -140,7 +140,9 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
     if (s == nullptr) continue;
     bool any = false;
     std::vector<ChartSourceCell> cells;
+    size_t valueCells = static_cast<size_t>(s->getPointCount());
     if (!s->valueRef.empty() && ChartReadSourceRange(book, s->valueRef, limit, &cells, false)) {
+      valueCells = cells.size();
       s->setPointCount(static_cast<int32_t>(cells.size()));
       for (size_t k = 0; k < cells.size(); ++k) {
         xlsChartDataPoint* p = s->pointAt(static_cast<int32_t>(k));
@@ -167,7 +169,17 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
       any = true;
     }
     cells.clear();
-    if (!s->categoryRef.empty() && ChartReadSourceRange(book, s->categoryRef, limit, &cells)) {
+    const bool categories = !s->categoryRef.empty() && ChartReadSourceRange(book, s->categoryRef, limit, &cells);
+    if (categories && cells.size() != valueCells && cells.size() <= 3) {
+      // Categories that do not run along the values, of three cells or
+      // fewer, leave the points numbered.
+      for (int32_t k = 0; k < s->getPointCount(); ++k) {
+        const double number = chart->getDefaultCategory(k);
+        s->setCategoryNumber(k, std::to_string(static_cast<int64_t>(number)), number);
+      }
+      s->categoryFormat.clear();
+      any = true;
+    } else if (categories) {
       for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k) {
         if (cells[k].number) {
           s->setCategoryNumber(static_cast<int32_t>(k), cells[k].text, cells[k].value);

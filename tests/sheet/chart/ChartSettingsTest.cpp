@@ -466,3 +466,41 @@ TEST_F(ChartSettingsTest, CachedDataFillTheDataSheetAndTheSeriesFollowIt) {
   EXPECT_DOUBLE_EQ(value(1, 0), 42);
   EXPECT_DOUBLE_EQ(value(0, 2), 2.5);
 }
+
+// Categories read from cells that run along the values name the points;
+// a category range that does not, of three cells or fewer, leaves the
+// points numbered, and a longer one names the points it reaches.
+TEST_F(ChartSettingsTest, CategoriesNotAlongTheValuesNumberThePointsWhenShort) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  for (int32_t r = 1; r <= 6; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+  }
+  const struct {
+    const char* categories;
+    const char* labels;  // of the six points, "." for none
+  } kCases[] = {
+      {"Data!$A$2:$A$7", "bcdefg"},
+      {"Data!$A$2:$A$3", "123456"},
+      {"Data!$A$2:$A$4", "123456"},
+      {"Data!$A$2:$A$5", "bcde.."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.categories);
+    while (plot()->getSeriesCount() > 0) plot()->removeSeries(plot()->getSeries(0));
+    xlsChartSeries* series = plot()->addSeries(0);
+    series->valueRef = "Data!$B$2:$B$7";
+    series->categoryRef = c.categories;
+    ChartRefreshSeries(&chart, &book);
+    ASSERT_EQ(series->getPointCount(), 6);
+    std::string labels;
+    for (int32_t k = 0; k < 6; ++k) {
+      const xlsChartDataPoint* p = series->findPoint(k);
+      labels += p != nullptr && !p->category.empty() ? p->category : ".";
+    }
+    EXPECT_EQ(labels, c.labels);
+  }
+}
