@@ -46,15 +46,35 @@ std::string unquotedSheetName(const std::string& sheetName) {
 
 }  // namespace
 
-bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
-                          std::vector<ChartSourceCell>* out, bool texts) {
-  if (book == nullptr || out == nullptr || limit <= 0) return false;
+namespace {
+
+// The areas of a reference text: one, or each of a parenthesised list
+// ("(Sheet1!$A$1:$A$3,Sheet1!$A$5)"), split at the commas outside quotes.
+std::vector<std::string> referenceAreas(const std::string& reference) {
   std::string ref = reference;
   if (!ref.empty() && ref[0] == '=') ref.erase(0, 1);
-  if (!ref.empty() && ref[0] == '(') {
-    const size_t end = ref.find_first_of(",)");
-    ref = ref.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+  if (ref.empty() || ref[0] != '(') return {ref};
+  const size_t close = ref.rfind(')');
+  ref = ref.substr(1, close == std::string::npos || close == 0 ? std::string::npos : close - 1);
+  std::vector<std::string> areas;
+  std::string part;
+  bool quoted = false;
+  for (const char ch : ref) {
+    if (ch == '\'') quoted = !quoted;
+    if (ch == ',' && !quoted) {
+      areas.push_back(part);
+      part.clear();
+    } else {
+      part += ch;
+    }
   }
+  areas.push_back(part);
+  return areas;
+}
+
+// The cells of one area of a sheet ("Sheet1!$B$2:$B$9") appended to `out`.
+bool readSourceArea(xlsBook* book, const std::string& ref, int32_t limit, std::vector<ChartSourceCell>* out,
+                    bool texts) {
   const size_t bang = ref.rfind('!');
   if (bang == std::string::npos) return false;
   std::string sheetName = ref.substr(0, bang);
@@ -85,6 +105,7 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
     if (range.whole == 2) range.col2 = lastCol;
   }
   bool formatGiven = false;
+  for (const ChartSourceCell& c : *out) formatGiven = formatGiven || !c.format.empty();
   for (int32_t r = range.row1; r <= range.row2; ++r) {
     for (int32_t c = range.col1; c <= range.col2; ++c) {
       if (static_cast<int32_t>(out->size()) >= limit) return true;
@@ -115,6 +136,20 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
       out->push_back(std::move(cell));
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
+                          std::vector<ChartSourceCell>* out, bool texts) {
+  if (book == nullptr || out == nullptr || limit <= 0) return false;
+  // Every area in turn: an area that cannot be read leaves the whole
+  // reference to what the chart holds.
+  std::vector<ChartSourceCell> cells;
+  for (const std::string& area : referenceAreas(reference))
+    if (!readSourceArea(book, area, limit, &cells, texts)) return false;
+  out->insert(out->end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
   return true;
 }
 

@@ -22,8 +22,8 @@ struct ChartSourceCell {
   std::string format;  // the number format code of the range's first number cell
 };
 
-// The cells of a one-area reference ("Sheet1!$B$2:$B$9", 'quoted' sheet
-// names; a parenthesised list takes its first area), row by row, at most
+// The cells of a reference ("Sheet1!$B$2:$B$9", 'quoted' sheet names; a
+// parenthesised list of areas one area after the other), row by row, at most
 // `limit` of them. A range of whole columns or rows ends at the sheet's last
 // used row or column. The shown texts are made only with `texts`. False
 // when the sheet (or its cells: a sheet not read yet) or the range is not

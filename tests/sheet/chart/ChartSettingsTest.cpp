@@ -504,3 +504,34 @@ TEST_F(ChartSettingsTest, CategoriesNotAlongTheValuesNumberThePointsWhenShort) {
     EXPECT_EQ(labels, c.labels);
   }
 }
+
+// A reference over several areas reads them one after the other; an area
+// that cannot be read leaves the series what it holds.
+TEST_F(ChartSettingsTest, ReferencesOverSeveralAreasReadEveryArea) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("My Data"));
+  for (int32_t r = 1; r <= 6; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+  }
+  xlsChartSeries* series = plot()->addSeries(0);
+  series->valueRef = "('My Data'!$B$2:$B$3,'My Data'!$B$5:$B$7)";
+  series->categoryRef = "('My Data'!$A$2:$A$3,'My Data'!$A$5:$A$7)";
+  ChartRefreshSeries(&chart, &book);
+  ASSERT_EQ(series->getPointCount(), 5);
+  std::string values, labels;
+  for (int32_t k = 0; k < 5; ++k) {
+    double v = 0;
+    ASSERT_TRUE(series->valueAt(k, &v)) << k;
+    values += std::to_string(static_cast<int32_t>(v));
+    labels += series->findPoint(k)->category;
+  }
+  EXPECT_EQ(values, "12456");
+  EXPECT_EQ(labels, "bcefg");
+  // A second area on a sheet the workbook does not have: nothing read.
+  series->valueRef = "('My Data'!$B$2:$B$3,Gone!$B$5:$B$7)";
+  ChartRefreshSeries(&chart, &book);
+  EXPECT_EQ(series->getPointCount(), 5);
+}
