@@ -510,6 +510,9 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
       frame->byRows = byRows ? 1 : 0;
       if (applySeriesSource(frame, own, seriesIn) != 1) return kSheetChartRefused;
     }
+    // A surface needs two series: the chart stays as it is.
+    xlsChartModel* current = modelOf(frame);
+    if (hostType == 8 && current != nullptr && current->getPlot()->getSeriesCount() < 2) return kSheetChartTooFewSeries;
     if (hostType != 11) {
       // The chart keeps what was set on it since it was made or read: only
       // its type changes.

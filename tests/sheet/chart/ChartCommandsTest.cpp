@@ -234,6 +234,13 @@ TEST_F(ChartCommandsTest, RefusedInsertionsLeaveNoChart) {
   // A surface of two series is made.
   EXPECT_EQ(insert(8, xlsRange(1, 1, 5, 3)), 1);
   EXPECT_EQ(model()->getPlot()->is3D, 1);
+  // A selected chart of one series is not made a surface: it stays flat
+  // columns.
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2)), 1);
+  EXPECT_EQ(insert(8, xlsRange(0, 0, 0, 0)), -1);
+  EXPECT_EQ(model(1)->getChartType(), xlsChartModel::kColumn);
+  EXPECT_EQ(model(1)->getPlot()->is3D, 0);
 }
 
 TEST_F(ChartCommandsTest, TypeRequestsSetOptionsAndReadBackTheirSubtype) {
