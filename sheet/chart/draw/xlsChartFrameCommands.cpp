@@ -578,6 +578,8 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   }
   finishRequestedChart(chart, all, existing);
   chart->markDirty();
+  // Drawn again on the next paint.
+  frame->refresh();
   if (!existing) {
     state.recordEdit(kSheetChartNewFlags, kSheetChartNewAction, frame->getId());
     // The new chart is the selected object.

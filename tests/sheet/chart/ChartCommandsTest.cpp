@@ -1055,6 +1055,9 @@ TEST_F(ChartCommandsTest, NewChartsPlotVisibleCellsOnly) {
   ASSERT_TRUE(SheetReadChartInsertRecord(record.data(), record.size(), &request));
   ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1);
   EXPECT_EQ(model()->getPlot()->plotVisibleOnly, 1);
+  chart()->dirty = 0;  // painted
   ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1);
   EXPECT_EQ(model()->getPlot()->plotVisibleOnly, 0);
+  // The re-typed chart is drawn again.
+  EXPECT_EQ(chart()->dirty, 1);
 }
