@@ -220,7 +220,7 @@ int32_t SheetRepointChartFrame(xlsChartFrame* frame, const xlsSheet* from, const
   for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
     xlsChartSeries* s = plot->getSeries(i);
     if (s == nullptr) continue;
-    for (std::string* ref : {&s->nameRef, &s->categoryRef, &s->valueRef}) {
+    for (std::string* ref : {&s->nameRef, &s->categoryRef, &s->valueRef, &s->bubbleRef}) {
       const std::string repointed = ChartRepointReference(*ref, from, to);
       if (repointed == *ref) continue;
       *ref = repointed;

@@ -221,6 +221,8 @@ class xlsChartSeries : public xlsObj {
   uint8_t autoFill = 1;   // the fill comes from the chart's automatic colours
   // The sheet ranges the name, categories and values come from ("" none).
   std::string nameRef, categoryRef, valueRef;
+  // The sheet range the bubble sizes come from ("" none).
+  std::string bubbleRef;
   // The number formats of the cached categories and values ("" none).
   std::string categoryFormat, valueFormat;
   uint8_t autoLine = 1;

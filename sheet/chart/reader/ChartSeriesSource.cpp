@@ -228,6 +228,19 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
       any = true;
     }
     cells.clear();
+    // The bubble sizes follow their cells as the values do.
+    if (!s->bubbleRef.empty() && ChartReadSourceRange(book, s->bubbleRef, limit, &cells, false)) {
+      xlsChartSeriesOptions& o = s->options;
+      for (size_t k = 0; k < cells.size(); ++k) {
+        if (cells[k].number) {
+          o.setBubbleSize(static_cast<int32_t>(k), cells[k].value);
+        } else if (k < o.hasSize.size()) {
+          o.hasSize[k] = 0;
+        }
+      }
+      any = true;
+    }
+    cells.clear();
     std::string name;
     if (chart->pivotChart != 0 && s->hasName()) {
       // The pivot table's cells are not the series' names.

@@ -535,3 +535,30 @@ TEST_F(ChartSettingsTest, ReferencesOverSeveralAreasReadEveryArea) {
   ChartRefreshSeries(&chart, &book);
   EXPECT_EQ(series->getPointCount(), 5);
 }
+
+// Bubble sizes follow their cells as the values do: a changed cell gives
+// its new size, a cell without a number no size.
+TEST_F(ChartSettingsTest, BubbleSizesFollowTheirCells) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  for (int32_t r = 1; r <= 3; ++r) {
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+    sheet->getOrCreateCell(r, 2)->setNumber(10 * r);
+  }
+  xlsChartSeries* series = plot()->addSeries(0);
+  series->valueRef = "Data!$B$2:$B$4";
+  series->bubbleRef = "Data!$C$2:$C$4";
+  series->options.setBubbleSize(0, 99);  // a stale cached size
+  ChartRefreshSeries(&chart, &book);
+  double size = 0;
+  ASSERT_TRUE(series->options.bubbleSize(0, &size));
+  EXPECT_EQ(size, 10);
+  sheet->getOrCreateCell(2, 2)->setNumber(7);
+  sheet->getOrCreateCell(3, 2)->setString(KrString("n/a"));
+  ChartRefreshSeries(&chart, &book);
+  ASSERT_TRUE(series->options.bubbleSize(1, &size));
+  EXPECT_EQ(size, 7);
+  EXPECT_FALSE(series->options.bubbleSize(2, &size));
+}
