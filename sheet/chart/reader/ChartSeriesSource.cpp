@@ -4,6 +4,8 @@
 
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/notes/xlsName.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellIterator.h"
@@ -72,11 +74,43 @@ std::vector<std::string> referenceAreas(const std::string& reference) {
   return areas;
 }
 
-// The cells of one area of a sheet ("Sheet1!$B$2:$B$9") appended to `out`.
-bool readSourceArea(xlsBook* book, const std::string& ref, int32_t limit, std::vector<ChartSourceCell>* out,
-                    bool texts) {
+bool readReference(xlsBook* book, const std::string& reference, int32_t limit, std::vector<ChartSourceCell>* out,
+                   bool texts, int32_t depth);
+
+// What a defined name refers to ("Sales", "[0]!Sales", "Book1.xlsx!Sales",
+// a sheet's own "Sheet1!Sales"): its formula's text, "" for no such name.
+std::string nameReference(xlsBook* book, const std::string& ref) {
   const size_t bang = ref.rfind('!');
-  if (bang == std::string::npos) return false;
+  const std::string text = bang == std::string::npos ? ref : ref.substr(bang + 1);
+  if (text.empty()) return std::string();
+  int32_t scope = -1;
+  if (bang != std::string::npos) {
+    const std::string sheetName = unquotedSheetName(ref.substr(0, bang));
+    for (int32_t i = 0; i < book->getCount() && scope < 0; ++i) {
+      xlsSheet* s = book->getSheet(i);
+      if (s != nullptr && sameName(utf8Of(s->getName()), sheetName)) scope = i;
+    }
+  }
+  const xlsName* name = book->findName(utf8ToKrString(text.data(), text.size()), scope);
+  if (name == nullptr) return std::string();
+  return name->getFormula() != nullptr ? name->getFormula()->toText() : name->getPendingText();
+}
+
+// The cells of one area of a sheet ("Sheet1!$B$2:$B$9", or a defined name
+// of such areas) appended to `out`.
+bool readSourceArea(xlsBook* book, const std::string& ref, int32_t limit, std::vector<ChartSourceCell>* out,
+                    bool texts, int32_t depth) {
+  const size_t bang = ref.rfind('!');
+  xlsRangeRef range;
+  const std::string area = bang == std::string::npos ? std::string() : ref.substr(bang + 1);
+  if (bang == std::string::npos || readA1Reference(area.c_str(), area.size(), &range) == 0) {
+    // A name stands for the areas it refers to (a name of names a few deep).
+    std::string refers = depth < 4 ? nameReference(book, ref) : std::string();
+    if (!refers.empty() && refers[0] == '=') refers.erase(0, 1);
+    if (refers.empty()) return false;
+    if (refers[0] != '(' && refers.find(',') != std::string::npos) refers = "(" + refers + ")";
+    return readReference(book, refers, limit, out, texts, depth + 1);
+  }
   std::string sheetName = ref.substr(0, bang);
   sheetName = unquotedSheetName(sheetName);
   xlsSheet* sheet = nullptr;
@@ -87,9 +121,6 @@ bool readSourceArea(xlsBook* book, const std::string& ref, int32_t limit, std::v
   // A sheet whose cells are not read yet has nothing to give: the chart
   // keeps what it holds.
   if (sheet == nullptr || sheet->loaded == 0) return false;
-  const std::string area = ref.substr(bang + 1);
-  xlsRangeRef range;
-  if (readA1Reference(area.c_str(), area.size(), &range) == 0) return false;
   if (!range.isArea) range.row2 = range.row1, range.col2 = range.col1;
   if (range.row2 < range.row1 || range.col2 < range.col1) return false;
   if (range.whole != 0) {
@@ -139,18 +170,23 @@ bool readSourceArea(xlsBook* book, const std::string& ref, int32_t limit, std::v
   return true;
 }
 
+// Every area in turn: an area that cannot be read leaves the whole
+// reference to what the chart holds.
+bool readReference(xlsBook* book, const std::string& reference, int32_t limit, std::vector<ChartSourceCell>* out,
+                   bool texts, int32_t depth) {
+  std::vector<ChartSourceCell> cells(out->begin(), out->end());
+  for (const std::string& area : referenceAreas(reference))
+    if (!readSourceArea(book, area, limit, &cells, texts, depth)) return false;
+  *out = std::move(cells);
+  return true;
+}
+
 }  // namespace
 
 bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
                           std::vector<ChartSourceCell>* out, bool texts) {
   if (book == nullptr || out == nullptr || limit <= 0) return false;
-  // Every area in turn: an area that cannot be read leaves the whole
-  // reference to what the chart holds.
-  std::vector<ChartSourceCell> cells;
-  for (const std::string& area : referenceAreas(reference))
-    if (!readSourceArea(book, area, limit, &cells, texts)) return false;
-  out->insert(out->end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
-  return true;
+  return readReference(book, reference, limit, out, texts, 0);
 }
 
 bool ChartReadSeriesName(xlsBook* book, const std::string& reference, std::string* name, bool texts) {

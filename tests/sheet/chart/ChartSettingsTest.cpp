@@ -15,6 +15,7 @@
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
+#include "sheet/notes/xlsName.h"
 #include "sheet/values/xlsTextBuffer.h"
 #include "sheet/values/xlsValue.h"
 
@@ -561,4 +562,49 @@ TEST_F(ChartSettingsTest, BubbleSizesFollowTheirCells) {
   ASSERT_TRUE(series->options.bubbleSize(1, &size));
   EXPECT_EQ(size, 7);
   EXPECT_FALSE(series->options.bubbleSize(2, &size));
+}
+
+// A reference through a defined name reads the cells the name refers to,
+// a workbook's name and a sheet's own alike; an unknown name leaves the
+// series what it holds.
+TEST_F(ChartSettingsTest, ReferencesThroughDefinedNamesReadTheirCells) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  for (int32_t r = 1; r <= 4; ++r) sheet->getOrCreateCell(r, 1)->setNumber(r);
+  auto define = [&](const char* text, const char* refers, int32_t scope) {
+    auto* name = new xlsName(&book);
+    name->setName(KrString(text));
+    name->setScope(scope);
+    name->setPendingText(refers);
+    book.addName(name);
+  };
+  define("Sales", "Data!$B$2:$B$4", 0);
+  define("Split", "Data!$B$2,Data!$B$5", 0);
+  const struct {
+    const char* ref;
+    const char* values;
+  } kCases[] = {{"[0]!Sales", "123"}, {"Sales", "123"}, {"Data!Sales", "123"}, {"Split", "14"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ref);
+    while (plot()->getSeriesCount() > 0) plot()->removeSeries(plot()->getSeries(0));
+    xlsChartSeries* series = plot()->addSeries(0);
+    series->valueRef = c.ref;
+    ChartRefreshSeries(&chart, &book);
+    std::string values;
+    for (int32_t k = 0; k < series->getPointCount(); ++k) {
+      double v = 0;
+      if (series->valueAt(k, &v)) values += std::to_string(static_cast<int32_t>(v));
+    }
+    EXPECT_EQ(values, c.values);
+  }
+  xlsChartSeries* series = plot()->getSeries(0);
+  series->valueRef = "[0]!Nothing";
+  series->setPointCount(1);
+  series->setValue(0, 9);
+  ChartRefreshSeries(&chart, &book);
+  double v = 0;
+  ASSERT_TRUE(series->valueAt(0, &v));
+  EXPECT_EQ(v, 9);
 }
