@@ -453,13 +453,31 @@ bool seriesEntriesOfRange(xlsSheet* sheet, const xlsRange& range, bool detectDir
 
 bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
                                bool* byRows) {
-  if (chart == nullptr || sheet == nullptr || byRows == nullptr) return false;
+  return ChartBuildSeriesFromRanges(chart, sheet, std::vector<xlsRange>{range}, detectDirection, byRows);
+}
+
+bool ChartBuildSeriesFromRanges(xlsChartModel* chart, xlsSheet* sheet, const std::vector<xlsRange>& ranges,
+                                bool detectDirection, bool* byRows) {
+  if (chart == nullptr || sheet == nullptr || byRows == nullptr || ranges.empty()) return false;
+  // The direction is the first block's; each block then gives its own
+  // series with its own headers.
+  bool rows = *byRows;
   std::vector<SeriesSourceEntry> entries;
-  if (!seriesEntriesOfRange(sheet, range, detectDirection, byRows, &entries)) return false;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    std::vector<SeriesSourceEntry> more;
+    bool direction = rows;
+    if (!seriesEntriesOfRange(sheet, ranges[i], detectDirection && i == 0, &direction, &more)) {
+      if (i == 0) return false;
+      continue;
+    }
+    if (i == 0) rows = direction;
+    entries.insert(entries.end(), more.begin(), more.end());
+  }
+  *byRows = rows;
   chart->initChildren();
   chart->markDirty();
   xlsChart* plot = chart->getPlot();
-  for (size_t k = 0; k < entries.size(); ++k) {
+  for (size_t k = 0; k < entries.size() && static_cast<int32_t>(k) < xlsChartModel::kMaxValidSeries; ++k) {
     xlsChartSeries* s = plot->addSeries(static_cast<int32_t>(k));
     if (s == nullptr) break;
     s->valueRef = entries[k].values;

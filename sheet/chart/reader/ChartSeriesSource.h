@@ -63,6 +63,13 @@ std::string ChartRepointReference(const std::string& reference, const xlsSheet* 
 bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
                                bool* byRows);
 
+// The same from several blocks of cells (the areas of a selection), one
+// after the other: the direction is detected on the first block, each
+// block gives its own series with its own headers. False (the chart
+// untouched) without blocks or when the first holds no cells to chart.
+bool ChartBuildSeriesFromRanges(xlsChartModel* chart, xlsSheet* sheet, const std::vector<xlsRange>& ranges,
+                                bool detectDirection, bool* byRows);
+
 // Brings the series of `chart` to a new block of cells (its series along
 // rows with `byRows`), keeping what was set on them: series k takes the
 // block's k-th set of cells, series past the block's go, and the block's

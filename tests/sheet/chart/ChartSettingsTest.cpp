@@ -15,6 +15,7 @@
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
+#include "sheet/ranges/xlsRange.h"
 #include "sheet/notes/xlsName.h"
 #include "sheet/values/xlsTextBuffer.h"
 #include "sheet/values/xlsValue.h"
@@ -607,4 +608,35 @@ TEST_F(ChartSettingsTest, ReferencesThroughDefinedNamesReadTheirCells) {
   double v = 0;
   ASSERT_TRUE(series->valueAt(0, &v));
   EXPECT_EQ(v, 9);
+}
+
+// Series from several blocks of cells: each block gives its series with
+// its own headers, one block after the other; a first block without cells
+// leaves the chart as it was.
+TEST_F(ChartSettingsTest, SeriesFromSeveralBlocksFollowOneAnother) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  sheet->getOrCreateCell(0, 1)->setString(KrString("Rain"));
+  sheet->getOrCreateCell(0, 3)->setString(KrString("Snow"));
+  for (int32_t r = 1; r <= 3; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+    sheet->getOrCreateCell(r, 3)->setNumber(10 * r);
+  }
+  bool byRows = true;
+  ASSERT_TRUE(ChartBuildSeriesFromRanges(&chart, sheet, {xlsRange(0, 0, 3, 1), xlsRange(0, 3, 3, 3)}, true, &byRows));
+  EXPECT_FALSE(byRows);
+  ASSERT_EQ(plot()->getSeriesCount(), 2);
+  EXPECT_EQ(plot()->getSeries(0)->displayName(), "Rain");
+  EXPECT_EQ(plot()->getSeries(0)->categoryRef, "Data!$A$2:$A$4");
+  EXPECT_EQ(plot()->getSeries(1)->displayName(), "Snow");
+  EXPECT_EQ(plot()->getSeries(1)->valueRef, "Data!$D$2:$D$4");
+  double v = 0;
+  ASSERT_TRUE(plot()->getSeries(1)->valueAt(2, &v));
+  EXPECT_EQ(v, 30);
+  EXPECT_FALSE(ChartBuildSeriesFromRanges(&chart, sheet, {xlsRange(20, 20, 22, 22), xlsRange(0, 3, 3, 3)}, true, &byRows));
+  EXPECT_EQ(plot()->getSeriesCount(), 2);
+  EXPECT_FALSE(ChartBuildSeriesFromRanges(&chart, sheet, {}, true, &byRows));
 }
