@@ -103,10 +103,11 @@ bool readSourceArea(xlsBook* book, const std::string& ref, int32_t limit, std::v
   const size_t bang = ref.rfind('!');
   xlsRangeRef range;
   const std::string area = bang == std::string::npos ? std::string() : ref.substr(bang + 1);
-  if (bang == std::string::npos || readA1Reference(area.c_str(), area.size(), &range) == 0) {
-    // A name stands for the areas it refers to (a name of names a few deep).
-    std::string refers = depth < 4 ? nameReference(book, ref) : std::string();
-    if (!refers.empty() && refers[0] == '=') refers.erase(0, 1);
+  const size_t read = bang == std::string::npos ? 0 : static_cast<size_t>(readA1Reference(area.c_str(), area.size(), &range));
+  // A name stands for the areas it refers to (a name of names a few deep).
+  std::string refers = read < area.size() || read == 0 ? (depth < 4 ? nameReference(book, ref) : std::string()) : "";
+  if (!refers.empty() && refers[0] == '=') refers.erase(0, 1);
+  if (read == 0 || !refers.empty()) {
     if (refers.empty()) return false;
     if (refers[0] != '(' && refers.find(',') != std::string::npos) refers = "(" + refers + ")";
     return readReference(book, refers, limit, out, texts, depth + 1);
@@ -486,6 +487,30 @@ bool ChartBuildSeriesFromRanges(xlsChartModel* chart, xlsSheet* sheet, const std
   }
   ChartRefreshSeries(chart, sheet->getBook());
   return true;
+}
+
+bool ChartSetSeriesRangeText(xlsChartModel* chart, xlsSheet* sheet, const std::string& text, bool byRows) {
+  if (chart == nullptr || sheet == nullptr || text.empty()) return false;
+  // Every area must name cells of the source sheet (its name may be left
+  // out); a text that does not read changes nothing.
+  std::vector<xlsRange> ranges;
+  std::string list = text;
+  if (list[0] == '=') list.erase(0, 1);
+  if (!list.empty() && list[0] != '(' && list.find(',') != std::string::npos) list = "(" + list + ")";
+  for (const std::string& part : referenceAreas(list)) {
+    const size_t bang = part.rfind('!');
+    if (bang != std::string::npos && !sameName(utf8Of(sheet->getName()), unquotedSheetName(part.substr(0, bang))))
+      return false;
+    const std::string area = bang == std::string::npos ? part : part.substr(bang + 1);
+    xlsRangeRef r;
+    if (area.empty() || readA1Reference(area.c_str(), area.size(), &r) != static_cast<int32_t>(area.size())) return false;
+    if (!r.isArea) r.row2 = r.row1, r.col2 = r.col1;
+    if (r.whole == 1) r.row1 = 0, r.row2 = xlsLastRow();
+    if (r.whole == 2) r.col1 = 0, r.col2 = xlsLastColumn();
+    ranges.emplace_back(r.row1, r.col1, r.row2, r.col2);
+  }
+  bool rows = byRows;
+  return ChartBuildSeriesFromRanges(chart, sheet, ranges, false, &rows);
 }
 
 bool ChartReconcileSeriesWithRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool byRows,

@@ -70,6 +70,12 @@ bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsR
 bool ChartBuildSeriesFromRanges(xlsChartModel* chart, xlsSheet* sheet, const std::vector<xlsRange>& ranges,
                                 bool detectDirection, bool* byRows);
 
+// The series made again from a range text of the source sheet's cells
+// ("Sheet1!$A$1:$B$5", "($A$1:$B$5,$D$1:$D$5)"), along rows with `byRows`.
+// False (the chart untouched) for a text that does not name cells of that
+// sheet or names none to chart.
+bool ChartSetSeriesRangeText(xlsChartModel* chart, xlsSheet* sheet, const std::string& text, bool byRows);
+
 // Brings the series of `chart` to a new block of cells (its series along
 // rows with `byRows`), keeping what was set on them: series k takes the
 // block's k-th set of cells, series past the block's go, and the block's

@@ -639,4 +639,18 @@ TEST_F(ChartSettingsTest, SeriesFromSeveralBlocksFollowOneAnother) {
   EXPECT_FALSE(ChartBuildSeriesFromRanges(&chart, sheet, {xlsRange(20, 20, 22, 22), xlsRange(0, 3, 3, 3)}, true, &byRows));
   EXPECT_EQ(plot()->getSeriesCount(), 2);
   EXPECT_FALSE(ChartBuildSeriesFromRanges(&chart, sheet, {}, true, &byRows));
+  // The same blocks as a range text of the sheet; texts that name other
+  // sheets or no cells change nothing.
+  const struct {
+    const char* text;
+    bool taken;
+  } kTexts[] = {{"Data!$A$1:$B$4,Data!$D$1:$D$4", true}, {"($A$1:$B$4,$D$1:$D$4)", true}, {"Other!$A$1:$B$4", false},
+                {"Data!$A$1:$B$4,nonsense", false}, {"", false}};
+  for (const auto& c : kTexts) {
+    SCOPED_TRACE(c.text);
+    plot()->getSeries(1)->valueRef = "kept";
+    EXPECT_EQ(ChartSetSeriesRangeText(&chart, sheet, c.text, false), c.taken);
+    ASSERT_EQ(plot()->getSeriesCount(), 2);
+    EXPECT_EQ(plot()->getSeries(1)->valueRef, c.taken ? "Data!$D$2:$D$4" : "kept");
+  }
 }
