@@ -45,14 +45,12 @@ void put32(uint8_t* p, size_t at, int32_t v) {
   put16(p, at + 2, static_cast<int32_t>(static_cast<uint32_t>(v) >> 16));
 }
 
-// An 8-bit text field of the host: UTF-8 when it is, else KS X 1001 text.
+// An 8-bit text field of the host: UTF-8 when it is, else in the platform
+// code page, else KS X 1001 text (the frame's reading of host texts).
 std::string readText(const uint8_t* p, size_t at) {
   size_t n = 0;
   while (n < kTextField - 1 && p[at + n] != 0) ++n;
-  const uint8_t* bytes = p + at;
-  if (KrIsValidUtf8(bytes, static_cast<int32_t>(n))) return std::string(reinterpret_cast<const char*>(bytes), n);
-  const std::string raw(reinterpret_cast<const char*>(bytes), n);
-  const KrString text = KrString::fromCodePage(949, raw.c_str());
+  const KrString text = xlsFrame::hostText(reinterpret_cast<const char*>(p + at), static_cast<int32_t>(n));
   std::string out;
   KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(text.unicode()), static_cast<size_t>(text.length()));
   return out;

@@ -38,7 +38,8 @@ constexpr int32_t kSheetChartNewAction = 1100;
 
 // Reads the request of an insert event (790) or an insert-all event (808)
 // from its record; false for a record shorter than its layout. Texts are
-// taken as UTF-8 when they are, else as KS X 1001 (code page 949) text.
+// taken as UTF-8 when they are, else in the platform code page, else as
+// KS X 1001 (code page 949) text.
 bool SheetReadChartInsertRecord(const uint8_t* record, size_t size, xlsChartRequest* out);
 bool SheetReadChartTypeRecord(const uint8_t* record, size_t size, xlsChartRequest* out);
 
