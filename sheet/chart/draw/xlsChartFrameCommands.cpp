@@ -16,6 +16,7 @@
 #include "sheet/chart/model/xlsChartTypeOptions.h"
 #include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
+#include "sheet/frame/xlsChartPickHook.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
@@ -603,6 +604,8 @@ int32_t SheetChartChangeDataRange(xlsFrameChartState& state, int32_t cancel) {
       frame->byRows = info.seriesIn == 0 ? 1 : 0;
     }
     state.setEditChart(frame);
+    // The frame's pointer handling applies each range picked from now on.
+    xlsSetChartPickStep(&SheetChartApplyPickedRange);
     state.rangeBeforePick = frame->sourceRange;
     state.seriesInBeforePick = frame->byRows != 0 ? 0 : 1;
     state.recordPending = 1;

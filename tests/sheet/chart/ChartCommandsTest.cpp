@@ -502,6 +502,22 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
   GetSheetFrame()->getDocWindow()->selectRange(0, 0, 1, 1);
   EXPECT_EQ(SheetChartDataRangeEvent(1), 17);
   EXPECT_TRUE(selected().equals(xlsRange(0, 0, 2, 1)));
+  {
+    // While the pick runs, a drag over the cells A2:B3 makes them the
+    // chart's range.
+    xlsPainter* painter = GetSheetFrame()->screenPainter();
+    KrRect from, to;
+    painter->getRangeRect(1, 0, 1, 0, &from, true, true);
+    painter->getRangeRect(2, 1, 2, 1, &to, true, true);
+    const int32_t x1 = (from.left + from.right) / 2, y1 = (from.top + from.bottom) / 2;
+    const int32_t x2 = (to.left + to.right) / 2, y2 = (to.top + to.bottom) / 2;
+    GetSheetFrame()->handlePointer(x1, y1, 513, 0, 1, 0, 0);
+    GetSheetFrame()->handlePointer((x1 + x2) / 2, (y1 + y2) / 2, 512, 0, 1, 0, 0);
+    GetSheetFrame()->handlePointer(x2, y2, 512, 0, 1, 0, 0);
+    GetSheetFrame()->handlePointer(x2, y2, 514, 0, 1, 0, 0);
+    EXPECT_TRUE(selected().equals(xlsRange(1, 0, 2, 1)));
+    EXPECT_TRUE(static_cast<xlsChartFrame*>(current->getObjects()->at(0))->sourceRange.equals(xlsRange(1, 0, 2, 1)));
+  }
   EXPECT_EQ(SheetDeleteDataRangeChartObject(), 1);
   // Closing the workbook forgets the selection and the edits.
   CloseSheetFrame();
