@@ -351,6 +351,22 @@ bool referenceSheet(const std::string& reference, std::string* name, size_t* are
 
 }  // namespace
 
+xlsSheet* ChartSourceSheet(const xlsChartModel* chart, xlsBook* book, xlsSheet* own) {
+  if (chart == nullptr || book == nullptr || chart->getPlot()->getSeriesCount() == 0) return nullptr;
+  const xlsChartSeries* first = chart->getPlot()->getSeries(0);
+  std::string name;
+  size_t areaAt = 0;
+  // The first area of the first series' values names the sheet.
+  const std::string values = referenceAreas(first->valueRef).front();
+  if (!referenceSheet(values, &name, &areaAt)) return nullptr;
+  if (own != nullptr && sameName(utf8Of(own->getName()), name)) return own;
+  for (int32_t i = 0; i < book->getCount(); ++i) {
+    xlsSheet* s = book->getSheet(i);
+    if (s != nullptr && sameName(utf8Of(s->getName()), name)) return s;
+  }
+  return nullptr;
+}
+
 std::string ChartRepointReference(const std::string& reference, const xlsSheet* from, const xlsSheet* to) {
   if (from == nullptr || to == nullptr) return reference;
   std::string name;

@@ -42,6 +42,12 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book);
 // reference's cells are not there.
 bool ChartReadSeriesName(xlsBook* book, const std::string& reference, std::string* name, bool texts = true);
 
+// The sheet the chart's first series takes its values from: `own` (the
+// sheet the chart stands on) when it is that one, another sheet of the
+// workbook, or null (no series, another workbook, a sheet it does not
+// have).
+xlsSheet* ChartSourceSheet(const xlsChartModel* chart, xlsBook* book, xlsSheet* own);
+
 // The reference text of a block of cells of a sheet ("Sheet1!$B$2:$B$9",
 // the sheet name quoted when it needs to be).
 std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2);

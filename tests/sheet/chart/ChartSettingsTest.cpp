@@ -654,3 +654,29 @@ TEST_F(ChartSettingsTest, SeriesFromSeveralBlocksFollowOneAnother) {
     EXPECT_EQ(plot()->getSeries(1)->valueRef, c.taken ? "Data!$D$2:$D$4" : "kept");
   }
 }
+
+// The source sheet is the one the first series takes its values from: the
+// chart's own, another of the workbook, or none.
+TEST_F(ChartSettingsTest, TheSourceSheetIsTheFirstSeriesSheet) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* own = book.getSheet(0);
+  own->setName(KrString("Chart"));
+  xlsSheet* data = book.addSheet(1);
+  ASSERT_NE(data, nullptr);
+  data->setName(KrString("My Data"));
+  EXPECT_EQ(ChartSourceSheet(&chart, &book, own), nullptr);  // no series
+  xlsChartSeries* series = plot()->addSeries(0);
+  const struct {
+    const char* ref;
+    xlsSheet* sheet;
+  } kCases[] = {{"Chart!$B$2:$B$4", own},
+                {"'My Data'!$B$2:$B$4", data},
+                {"('My Data'!$B$2,Chart!$B$3)", data},
+                {"[2]Other!$B$2", nullptr},
+                {"Gone!$A$1", nullptr}};
+  for (const auto& c : kCases) {
+    series->valueRef = c.ref;
+    EXPECT_EQ(ChartSourceSheet(&chart, &book, own), c.sheet) << c.ref;
+  }
+}
