@@ -191,7 +191,9 @@ xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame) {
         reader.read();
       } else {
         bool byRows = frame->byRows != 0;
-        ChartBuildSeriesFromRange(chart->model(), sheet, frame->sourceRange, false, &byRows);
+        std::vector<xlsRange> blocks{frame->sourceRange};
+        blocks.insert(blocks.end(), frame->moreRanges.begin(), frame->moreRanges.end());
+        ChartBuildSeriesFromRanges(chart->model(), sheet, blocks, false, &byRows);
       }
     } else {
       if (frame->chartPart.empty()) return nullptr;

@@ -198,6 +198,7 @@ int32_t applySeriesSource(xlsChartFrame* frame, const xlsRange& range, uint16_t 
   const bool turned = (frame->byRows != 0) != rows;
   if (!ChartReconcileSeriesWithRange(model, sheet, range, rows, turned, added)) return 0;
   frame->sourceRange = range;
+  frame->moreRanges.clear();
   frame->hasSourceRange = 1;
   frame->byRows = rows ? 1 : 0;
   // The series come from the cells now, no longer from the file's chart.

@@ -20,6 +20,8 @@
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/book/xlsSelection.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/chart/model/ChartAxisScale.h"
@@ -519,6 +521,25 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
     EXPECT_TRUE(static_cast<xlsChartFrame*>(current->getObjects()->at(0))->sourceRange.equals(xlsRange(1, 0, 2, 1)));
   }
   EXPECT_EQ(SheetDeleteDataRangeChartObject(), 1);
+  {
+    // A chart placed on a selection of two blocks charts both, one after
+    // the other, and a copy of it too.
+    xlsSheetView* view = GetSheetFrame()->getSheetView();
+    ASSERT_NE(view, nullptr);
+    xlsSelection* selection = view->getSelection();
+    selection->setSingleRange(xlsRange(0, 0, 2, 1));
+    selection->addRange(0, 1, 2, 1);
+    xlsChartFrame placed(current);
+    placed.startPlacement(view, 10, 10);
+    ASSERT_EQ(placed.moreRanges.size(), 1u);
+    ASSERT_NE(SheetChartDrawingOfFrame(&placed), nullptr);
+    EXPECT_EQ(SheetChartDrawingOfFrame(&placed)->model()->getPlot()->getSeriesCount(), 2);
+    xlsChartFrame copy(current);
+    placed.releaseDrawing();
+    copy.copyFrom(&placed, nullptr);
+    ASSERT_NE(SheetChartDrawingOfFrame(&copy), nullptr);
+    EXPECT_EQ(SheetChartDrawingOfFrame(&copy)->model()->getPlot()->getSeriesCount(), 2);
+  }
   // Closing the workbook forgets the selection and the edits.
   CloseSheetFrame();
   EXPECT_EQ(SheetGetChartInfo(info.data(), info.size()), 0);
