@@ -1,6 +1,7 @@
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/frame/xlsChartPickHook.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
@@ -182,12 +184,14 @@ xlsChartModel* modelOf(xlsChartFrame* frame) {
 
 // The frame's cells become `range` (series along rows unless `seriesIn` is
 // 1). A chart already made keeps what was set on it: its series are brought
-// to the new cells in place (`added` gets the new ones); a chart not made
-// yet is made from the cells on its next paint. 1 applied, 0 nothing to
-// chart there (the chart untouched), -5 a protected sheet.
+// to the new cells in place (`dress` then sees the chart and its new
+// series) and the frame takes a fresh copy of that chart, so that nothing
+// that held the old one's series is left with them; a chart not made yet
+// is made from the cells on its next paint. 1 applied, 0 nothing to chart
+// there (the chart untouched), -5 a protected sheet.
+using SeriesDress = std::function<void(xlsChartModel*, const std::vector<xlsChartSeries*>&)>;
 int32_t applySeriesSource(xlsChartFrame* frame, const xlsRange& range, uint16_t seriesIn,
-                          std::vector<xlsChartSeries*>* added = nullptr) {
-  if (added != nullptr) added->clear();
+                          const SeriesDress& dress = nullptr) {
   if (frame == nullptr) return 0;
   xlsChartModel* model = frame->drawing != nullptr ? modelOf(frame) : nullptr;
   if (model == nullptr) return SheetSetChartDataRange(frame, range, seriesIn);
@@ -196,7 +200,13 @@ int32_t applySeriesSource(xlsChartFrame* frame, const xlsRange& range, uint16_t 
   if (sheet->isProtected()) return kSheetChartProtected;
   const bool rows = seriesIn != 1;
   const bool turned = (frame->byRows != 0) != rows;
-  if (!ChartReconcileSeriesWithRange(model, sheet, range, rows, turned, added)) return 0;
+  std::vector<xlsChartSeries*> added;
+  if (!ChartReconcileSeriesWithRange(model, sheet, range, rows, turned, &added)) return 0;
+  if (dress) dress(model, added);
+  if (void* fresh = SheetCopyChartDrawing(frame->drawing)) {
+    frame->releaseDrawing();
+    frame->drawing = fresh;
+  }
   frame->sourceRange = range;
   frame->moreRanges.clear();
   frame->hasSourceRange = 1;
@@ -642,35 +652,36 @@ int32_t SheetChartApplyPickedRange(xlsFrameChartState& state, const xlsRange& pi
   // New series look like the chart's: white outlines where it draws them,
   // the first series' data labels.
   const bool white = drawsWhiteOutlines(chart);
-  std::vector<xlsChartSeries*> added;
-  if (applySeriesSource(frame, range, frame->byRows != 0 ? 0 : 1, &added) != 1) return kSheetChartRefused;
-  xlsChart* plot = chart->getPlot();
-  const xlsChartSeries* first = plot->getSeriesCount() > 0 ? plot->getSeries(0) : nullptr;
-  const int16_t kind = chart->getChartType();
-  const bool flat = plot->is3D == 0;
-  // Lines and markers of scatters, flat lines and unfilled radars; borders
-  // elsewhere.
-  const bool onMarkers = kind == xlsChartModel::kScatter || (kind == xlsChartModel::kLine && flat) ||
-                         (kind == xlsChartModel::kRadar && plot->types.radarStyle != 4);
-  const int32_t whiteIndex = white ? chart->colorIndexOf(0xFFFFFF) : 0;
-  for (xlsChartSeries* s : added) {
-    if (white) {
-      if (onMarkers) {
-        s->marker.lineColor = whiteIndex;
-        s->marker.noLine = 0;
-        s->marker.automatic = 0;
-      } else {
-        s->area.line.set(1, whiteIndex, 0, 0);
-        s->autoLine = 0;
-        for (int32_t k = 0; k < s->getPointCount(); ++k)
-          if (xlsChartDataPoint* point = s->findPoint(k))
-            if (point->ownArea() != nullptr) point->ownArea()->line.set(1, whiteIndex, 0, 0);
+  const auto dress = [white](xlsChartModel* model, const std::vector<xlsChartSeries*>& added) {
+    xlsChart* plot = model->getPlot();
+    const xlsChartSeries* first = plot->getSeriesCount() > 0 ? plot->getSeries(0) : nullptr;
+    const int16_t kind = model->getChartType();
+    const bool flat = plot->is3D == 0;
+    // Lines and markers of scatters, flat lines and unfilled radars;
+    // borders elsewhere.
+    const bool onMarkers = kind == xlsChartModel::kScatter || (kind == xlsChartModel::kLine && flat) ||
+                           (kind == xlsChartModel::kRadar && plot->types.radarStyle != 4);
+    const int32_t whiteIndex = white ? model->colorIndexOf(0xFFFFFF) : 0;
+    for (xlsChartSeries* s : added) {
+      if (white) {
+        if (onMarkers) {
+          s->marker.lineColor = whiteIndex;
+          s->marker.noLine = 0;
+          s->marker.automatic = 0;
+        } else {
+          s->area.line.set(1, whiteIndex, 0, 0);
+          s->autoLine = 0;
+          for (int32_t k = 0; k < s->getPointCount(); ++k)
+            if (xlsChartDataPoint* point = s->findPoint(k))
+              if (point->ownArea() != nullptr) point->ownArea()->line.set(1, whiteIndex, 0, 0);
+        }
       }
+      if (first != nullptr && first != s && first->dataLabel) s->getOrCreateLabel()->copyLabel(*first->dataLabel);
     }
-    if (first != nullptr && first != s && first->dataLabel) s->getOrCreateLabel()->copyLabel(*first->dataLabel);
-  }
-  chart->markDirty();
-  return kSheetChartDone;
+    model->markDirty();
+  };
+  return applySeriesSource(frame, range, frame->byRows != 0 ? 0 : 1, dress) == 1 ? kSheetChartDone
+                                                                                 : kSheetChartRefused;
 }
 
 int32_t SheetChartEndDataRange(xlsFrameChartState& state) {

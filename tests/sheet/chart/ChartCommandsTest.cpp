@@ -826,29 +826,28 @@ TEST_F(ChartCommandsTest, ACopiedChartFrameHoldsItsSourcesChartAsEdited) {
 }
 
 // A new data range, picked or turned, brings the chart's series to the new
-// cells in place: what was set on the chart and on its kept series stays,
-// series past the new cells go, and new series look like the chart's
-// (white outlines, the first series' data labels).
+// cells: what was set on the chart and on its kept series stays, series
+// past the new cells go, and new series look like the chart's (white
+// outlines, the first series' data labels).
 TEST_F(ChartCommandsTest, ANewDataRangeKeepsWhatWasSetOnTheChart) {
   ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2), 1, "Weather"), 1);
-  xlsChartModel* m = model();
-  ASSERT_EQ(m->getPlot()->getSeriesCount(), 1);
+  ASSERT_EQ(model()->getPlot()->getSeriesCount(), 1);
   ASSERT_EQ(SheetChartSetStyleOptions(state, 1), 1);  // white outlines
-  m->getTitle()->setText("Kept");
-  m->getPlot()->gapWidth = 40;
-  xlsChartSeries* rain = m->getPlot()->getSeries(0);
+  model()->getTitle()->setText("Kept");
+  model()->getPlot()->gapWidth = 40;
+  xlsChartSeries* rain = model()->getPlot()->getSeries(0);
   rain->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
   rain->explosion = 7;
-  const int32_t white = m->colorIndexOf(0xFFFFFF);
 
   ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
   ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 1);
-  ASSERT_EQ(model(), m);
+  xlsChartModel* m = model();
+  const int32_t white = m->colorIndexOf(0xFFFFFF);
   EXPECT_EQ(m->getTitle()->getText(), "Kept");
   EXPECT_EQ(m->getPlot()->gapWidth, 40);
   ASSERT_EQ(m->getPlot()->getSeriesCount(), 2);
-  EXPECT_EQ(m->getPlot()->getSeries(0), rain);
-  EXPECT_EQ(rain->explosion, 7);
+  EXPECT_EQ(m->getPlot()->getSeries(0)->displayName(), "Rain");
+  EXPECT_EQ(m->getPlot()->getSeries(0)->explosion, 7);
   xlsChartSeries* snow = m->getPlot()->getSeries(1);
   EXPECT_EQ(snow->displayName(), "Snow");
   EXPECT_EQ(snow->dataIndex(), 1);
@@ -859,28 +858,28 @@ TEST_F(ChartCommandsTest, ANewDataRangeKeepsWhatWasSetOnTheChart) {
   EXPECT_EQ(snow->area.line.automatic, 0);
   // Cells with nothing to chart leave the chart as it is.
   EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(20, 20, 22, 22)), 0);
-  EXPECT_EQ(m->getPlot()->getSeriesCount(), 2);
+  EXPECT_EQ(model()->getPlot()->getSeriesCount(), 2);
   EXPECT_TRUE(chart()->sourceRange.equals(xlsRange(1, 1, 5, 3)));
   // A narrower block drops the series past it; the first keeps its label.
   ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 2)), 1);
-  ASSERT_EQ(m->getPlot()->getSeriesCount(), 1);
-  EXPECT_EQ(m->getPlot()->getSeries(0), rain);
-  ASSERT_NE(rain->dataLabel, nullptr);
+  ASSERT_EQ(model()->getPlot()->getSeriesCount(), 1);
+  EXPECT_EQ(model()->getPlot()->getSeries(0)->explosion, 7);
+  ASSERT_NE(model()->getPlot()->getSeries(0)->dataLabel, nullptr);
   EXPECT_EQ(SheetChartEndDataRange(state), 1);
 
-  // Series along rows: the same chart, a series per row named from
-  // column B, the names of the columns gone.
+  // Series along rows: a series per row named from column B, the names of
+  // the columns gone, the chart's settings kept.
   ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 0);  // no pick runs
   ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
   ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 1);
   EXPECT_EQ(SheetChartEndDataRange(state), 1);
   ASSERT_EQ(insert(0, xlsRange(0, 0, 0, 0), 0, "Kept"), 1);
-  ASSERT_EQ(model(), m);
+  m = model();
   EXPECT_EQ(m->getPlot()->gapWidth, 40);
   ASSERT_EQ(m->getPlot()->getSeriesCount(), 4);
-  EXPECT_EQ(m->getPlot()->getSeries(0), rain);
-  EXPECT_EQ(rain->displayName(), "c");
-  EXPECT_EQ(rain->getPointCount(), 2);
+  EXPECT_EQ(m->getPlot()->getSeries(0)->explosion, 7);
+  EXPECT_EQ(m->getPlot()->getSeries(0)->displayName(), "c");
+  EXPECT_EQ(m->getPlot()->getSeries(0)->getPointCount(), 2);
   EXPECT_EQ(m->getPlot()->getSeries(3)->displayName(), "f");
 }
 
