@@ -167,7 +167,8 @@ xlsRange normalizeChartRange(const xlsFrameChartState& state, xlsSheet* sheet, c
 }
 
 // A new chart stands right of its data, one column apart: 8 columns by 15
-// rows (the sheet has no view to place it on the screen).
+// rows, until the insert event places it on the screen (a sheet without a
+// view keeps it there).
 xlsAnchor anchorBeside(const xlsRange& data) {
   xlsAnchor a;
   a.col1 = data.col2 + 2 <= xlsLastColumn() - 7 ? data.col2 + 2 : (xlsLastColumn() - 7 > 0 ? xlsLastColumn() - 7 : 0);
