@@ -190,6 +190,8 @@ void SheetChartAdjustKindChange(xlsChartModel* chart, int16_t oldKind, xlsChartR
   if (chart == nullptr || r == nullptr) return;
   xlsChart* plot = chart->getPlot();
   const int32_t type = r->kind;
+  // Host type 11 keeps the chart's kind: nothing to fix up.
+  if (type == 11) return;
   const bool flat = plot->is3D == 0;
   switch (oldKind) {
     case xlsChartModel::kColumn:

@@ -1015,6 +1015,13 @@ TEST_F(ChartCommandsTest, ReTypingFixesUpWhatTheOldKindLeft) {
     ASSERT_EQ(insertShaped(state, sheet, move.type, false, false), 1) << move.type;
     for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(plot->getSeries(i)->dataLabel->placement, move.placement) << move.type;
   }
+  // Host type 11 keeps the kind and the labels where they are.
+  plot->getSeries(0)->dataLabel->placement = xlsChartDataLabel::kInsideBase;
+  ASSERT_EQ(insertShaped(state, sheet, 3, false, false), 1);  // lines
+  plot->getSeries(0)->dataLabel->placement = xlsChartDataLabel::kAbove;
+  ASSERT_EQ(insertShaped(state, sheet, 11, false, false), 1);
+  EXPECT_EQ(m->getChartType(), xlsChartModel::kLine);
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->placement, xlsChartDataLabel::kAbove);
 }
 
 // The legend codes of a request: hidden, or a place with automatic layout
