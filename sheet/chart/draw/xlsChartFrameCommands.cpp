@@ -624,7 +624,10 @@ int32_t SheetChartChangeDataRange(xlsFrameChartState& state, int32_t cancel) {
     return kSheetChartPicking;
   }
   // Cancel: the range of before the pick comes back, the pick's edit goes.
-  if (!editing->sourceRange.equals(state.rangeBeforePick) || editing->hasSourceRange == 0)
+  // A pick that applied nothing leaves the chart as it is (a chart of the
+  // file keeps its own series, on whichever sheets they are).
+  if (state.recordPending == 0 &&
+      (!editing->sourceRange.equals(state.rangeBeforePick) || editing->hasSourceRange == 0))
     applySeriesSource(editing, state.rangeBeforePick, state.seriesInBeforePick);
   if (state.recordPending == 0) {
     state.retractLastEdit();

@@ -1104,3 +1104,23 @@ TEST_F(ChartCommandsTest, NewChartsPlotVisibleCellsOnly) {
   // The re-typed chart is drawn again.
   EXPECT_EQ(chart()->dirty, 1);
 }
+
+// Cancelling a pick that applied nothing leaves the chart as it is: a
+// chart whose series name cells of another sheet keeps them.
+TEST_F(ChartCommandsTest, ACancelledPickThatAppliedNothingLeavesTheChart) {
+  xlsSheet* other = owned->addSheet(1);
+  ASSERT_NE(other, nullptr);
+  other->setName(KrString("Other"));
+  for (int32_t r = 2; r <= 5; ++r) other->getOrCreateCell(r, 2)->setNumber(100 + r);
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2)), 1);
+  xlsChartSeries* s = model()->getPlot()->getSeries(0);
+  s->valueRef = "Other!$C$3:$C$6";
+  s->nameRef.clear();
+  chart()->hasSourceRange = 0;  // a chart of the file
+  const xlsChartModel* before = model();
+  ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
+  ASSERT_EQ(SheetChartChangeDataRange(state, 1), 17);
+  EXPECT_EQ(model(), before);
+  EXPECT_EQ(model()->getPlot()->getSeries(0)->valueRef, "Other!$C$3:$C$6");
+  EXPECT_EQ(SheetChartEndDataRange(state), 1);
+}
