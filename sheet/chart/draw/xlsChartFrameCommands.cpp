@@ -192,11 +192,13 @@ xlsChartModel* modelOf(xlsChartFrame* frame) {
 // there (the chart untouched), -5 a protected sheet.
 using SeriesDress = std::function<void(xlsChartModel*, const std::vector<xlsChartSeries*>&)>;
 int32_t applySeriesSource(xlsChartFrame* frame, const xlsRange& range, uint16_t seriesIn,
-                          const SeriesDress& dress = nullptr) {
+                          const SeriesDress& dress = nullptr, xlsSheet* cells = nullptr) {
   if (frame == nullptr) return 0;
   xlsChartModel* model = frame->drawing != nullptr ? modelOf(frame) : nullptr;
   if (model == nullptr) return SheetSetChartDataRange(frame, range, seriesIn);
-  xlsSheet* sheet = frame->getSheet();
+  // The cells lie on the frame's sheet unless the chart takes them from
+  // another.
+  xlsSheet* sheet = cells != nullptr ? cells : frame->getSheet();
   if (sheet == nullptr || isWholeSheet(range)) return 0;
   if (sheet->isProtected()) return kSheetChartProtected;
   const bool rows = seriesIn != 1;
@@ -508,10 +510,14 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     // through its series.
     xlsRange own = frame->sourceRange;
     bool byRows = frame->byRows != 0, known = frame->hasSourceRange != 0;
+    xlsSheet* cells = nullptr;
     if (!known) {
+      // On the sheet its first series takes its values from (none for
+      // another workbook: the chart keeps its direction).
       ChartInfoRecord current;
       xlsChartModel* model = modelOf(frame);
-      if (model != nullptr && ChartGetInfo(model, &current) && current.range[0] >= 0) {
+      cells = model != nullptr ? ChartSourceSheet(model, sheet->getBook(), sheet) : nullptr;
+      if (cells != nullptr && ChartGetInfo(model, &current) && current.range[0] >= 0) {
         own = xlsRange(current.range[0], current.range[1], current.range[2], current.range[3]);
         byRows = current.seriesIn == 0;
         known = true;
@@ -519,7 +525,7 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     }
     if (known && byRows != (seriesIn == 0)) {
       frame->byRows = byRows ? 1 : 0;
-      if (applySeriesSource(frame, own, seriesIn) != 1) return kSheetChartRefused;
+      if (applySeriesSource(frame, own, seriesIn, nullptr, cells) != 1) return kSheetChartRefused;
     }
     // A surface needs two series: the chart stays as it is.
     xlsChartModel* current = modelOf(frame);

@@ -1106,7 +1106,8 @@ TEST_F(ChartCommandsTest, NewChartsPlotVisibleCellsOnly) {
 }
 
 // Cancelling a pick that applied nothing leaves the chart as it is: a
-// chart whose series name cells of another sheet keeps them.
+// chart whose series name cells of another sheet keeps them, and turned to
+// the other direction it stays on that sheet.
 TEST_F(ChartCommandsTest, ACancelledPickThatAppliedNothingLeavesTheChart) {
   xlsSheet* other = owned->addSheet(1);
   ASSERT_NE(other, nullptr);
@@ -1123,4 +1124,12 @@ TEST_F(ChartCommandsTest, ACancelledPickThatAppliedNothingLeavesTheChart) {
   EXPECT_EQ(model(), before);
   EXPECT_EQ(model()->getPlot()->getSeries(0)->valueRef, "Other!$C$3:$C$6");
   EXPECT_EQ(SheetChartEndDataRange(state), 1);
+  // Turned to series along rows, the chart stays on the cells of its sheet.
+  ASSERT_EQ(insert(0, xlsRange(0, 0, 0, 0), 0), 1);
+  ASSERT_EQ(model()->getPlot()->getSeriesCount(), 4);
+  for (int32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(model()->getPlot()->getSeries(i)->valueRef.rfind("Other!", 0), 0u) << model()->getPlot()->getSeries(i)->valueRef;
+  double v = 0;
+  ASSERT_TRUE(model()->getPlot()->getSeries(3)->valueAt(0, &v));
+  EXPECT_EQ(v, 105);
 }
