@@ -14,6 +14,7 @@
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/chart/model/xlsChartTypeOptions.h"
 #include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
@@ -572,6 +573,7 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     if (existing) SheetChartAdjustKindChange(chart, kindBefore, &state.request, flatBefore != (plot->is3D == 0));
     SheetChartApplyHostKindOptions(chart, state.request, !existing, kindBefore);
   }
+  const int32_t styleBefore = chart->styleNumber;
   ChartInfoRecord info;
   ChartGetInfo(chart, &info);
   info.title = r.title;
@@ -594,6 +596,10 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     chart->showTitle = 1;
   }
   finishRequestedChart(chart, all, existing);
+  // A new chart asked for in another style than it has takes that style's
+  // formats (its chart area, plot area, series, title, legend and axes).
+  if (!all && !existing && r.style >= 1 && r.style <= 48 && r.style != styleBefore)
+    xlsChartStyle::setChartStyle(chart, r.style, false);
   chart->markDirty();
   // Drawn again on the next paint.
   frame->refresh();

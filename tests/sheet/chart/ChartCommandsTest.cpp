@@ -29,6 +29,7 @@
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
@@ -1132,4 +1133,21 @@ TEST_F(ChartCommandsTest, ACancelledPickThatAppliedNothingLeavesTheChart) {
   double v = 0;
   ASSERT_TRUE(model()->getPlot()->getSeries(3)->valueAt(0, &v));
   EXPECT_EQ(v, 105);
+}
+
+// A new chart asked for in another style takes that style's formats: a
+// dark style's chart area has no border and light texts; the style it has
+// already changes nothing.
+TEST_F(ChartCommandsTest, ANewChartInAnotherStyleTakesItsFormats) {
+  std::vector<uint8_t> record = insertRecord(0, xlsRange(1, 1, 5, 3), 1, "", 2);
+  put16(record, 328, 42);
+  xlsChartRequest request;
+  ASSERT_TRUE(SheetReadChartInsertRecord(record.data(), record.size(), &request));
+  ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1);
+  EXPECT_EQ(model()->styleNumber, 42);
+  EXPECT_EQ(model()->getChartAreaText()->area.line.style, kChartNoLine);
+  EXPECT_EQ(model()->legend().colorIndex, xlsChartStyle::textColor(model(), 42));
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);  // style 2, as a new chart has
+  EXPECT_EQ(model(1)->getChartAreaText()->area.line.style, 1);
 }
