@@ -869,6 +869,8 @@ int32_t SheetInsertChartEvent(const uint8_t* record, size_t size) {
   xlsFrame* frame = frameWithSheet(&sheet);
   xlsChartRequest request;
   if (frame == nullptr || !SheetReadChartInsertRecord(record, size, &request)) return 0;
+  // A protected sheet among the grouped tabs refuses the chart.
+  if (frame->isGroupProtected()) return kSheetChartProtected;
   const xlsChartFrame* before = frame->charts().singleSelectedChart();
   const int32_t answer = SheetChartInsert(frame->charts(), sheet, request, false);
   xlsChartFrame* made = frame->charts().singleSelectedChart();
@@ -899,6 +901,7 @@ int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {
 int32_t SheetChartDataRangeEvent(int32_t cancel) {
   xlsFrame* frame = GetSheetFrame();
   if (frame == nullptr) return 0;
+  if (frame->isGroupProtected()) return kSheetChartProtected;
   const int32_t answer = SheetChartChangeDataRange(frame->charts(), cancel);
   // The document window shows the chart's cells as the selection, its
   // first cell active: the range the pick starts from, or the one a

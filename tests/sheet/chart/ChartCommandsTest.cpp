@@ -541,6 +541,22 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
     ASSERT_NE(SheetChartDrawingOfFrame(&copy), nullptr);
     EXPECT_EQ(SheetChartDrawingOfFrame(&copy)->model()->getPlot()->getSeriesCount(), 2);
   }
+  {
+    // A protected sheet among the grouped tabs refuses a chart and a pick.
+    xlsBook* book = GetSheetFrame()->getBook();
+    xlsSheet* second = book->addSheet(1);
+    ASSERT_NE(second, nullptr);
+    second->setName(KrString("Second"));
+    second->setProtected(true);
+    xlsBookWindow* tabs = GetSheetFrame()->getSheetView()->getBookWindow();
+    tabs->setSelected(0, true);
+    tabs->setSelected(1, true);
+    EXPECT_EQ(SheetInsertChartEvent(record.data(), record.size()), -5);
+    EXPECT_EQ(SheetChartDataRangeEvent(0), -5);
+    EXPECT_EQ(current->getObjects()->count(), 1);
+    tabs->setSelected(1, false);
+    second->setProtected(false);
+  }
   // Closing the workbook forgets the selection and the edits.
   CloseSheetFrame();
   EXPECT_EQ(SheetGetChartInfo(info.data(), info.size()), 0);
