@@ -707,7 +707,11 @@ int32_t SheetChartEndDataRange(xlsFrameChartState& state) {
 }
 
 int32_t SheetChartIsActive(const xlsFrameChartState& state) {
-  return state.singleSelectedChart() != nullptr || state.editChart() != nullptr ? 1 : 0;
+  // The selected chart counts when its information can be read.
+  xlsChartModel* chart = modelOf(state.singleSelectedChart());
+  ChartInfoRecord info;
+  if (chart != nullptr && ChartGetInfo(chart, &info)) return 1;
+  return state.editChart() != nullptr ? 1 : 0;
 }
 
 namespace {

@@ -1167,3 +1167,17 @@ TEST_F(ChartCommandsTest, ANewChartInAnotherStyleTakesItsFormats) {
   ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);  // style 2, as a new chart has
   EXPECT_EQ(model(1)->getChartAreaText()->area.line.style, 1);
 }
+
+// A selected chart counts as active only when its information can be read:
+// a chart frame with no chart to show does not.
+TEST_F(ChartCommandsTest, AChartWithoutInformationIsNotActive) {
+  auto* bare = new xlsChartFrame(sheet);
+  bare->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(bare));
+  state.selectObject(sheet, bare);
+  ASSERT_EQ(state.singleSelectedChart(), bare);
+  EXPECT_EQ(SheetChartIsActive(state), 0);
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
+  EXPECT_EQ(SheetChartIsActive(state), 1);
+}
