@@ -103,7 +103,7 @@ bool readSourceArea(xlsBook* book, const std::string& ref, int32_t limit, std::v
   const size_t bang = ref.rfind('!');
   xlsRangeRef range;
   const std::string area = bang == std::string::npos ? std::string() : ref.substr(bang + 1);
-  const size_t read = bang == std::string::npos ? 0 : static_cast<size_t>(readA1Reference(area.c_str(), area.size(), &range));
+  const size_t read = bang == std::string::npos ? 0 : readA1Reference(area.c_str(), area.size(), &range);
   // A name stands for the areas it refers to (a name of names a few deep).
   std::string refers = read < area.size() || read == 0 ? (depth < 4 ? nameReference(book, ref) : std::string()) : "";
   if (!refers.empty() && refers[0] == '=') refers.erase(0, 1);
@@ -519,7 +519,7 @@ bool ChartSetSeriesRangeText(xlsChartModel* chart, xlsSheet* sheet, const std::s
       return false;
     const std::string area = bang == std::string::npos ? part : part.substr(bang + 1);
     xlsRangeRef r;
-    if (area.empty() || readA1Reference(area.c_str(), area.size(), &r) != static_cast<int32_t>(area.size())) return false;
+    if (area.empty() || readA1Reference(area.c_str(), area.size(), &r) != area.size()) return false;
     if (!r.isArea) r.row2 = r.row1, r.col2 = r.col1;
     if (r.whole == 1) r.row1 = 0, r.row2 = xlsLastRow();
     if (r.whole == 2) r.col1 = 0, r.col2 = xlsLastColumn();
