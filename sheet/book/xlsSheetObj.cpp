@@ -666,6 +666,7 @@ void xlsChartFrame::copyFrom(const xlsObj* source, void* context) {
   chartPart = other->chartPart;
   chartStream = other->chartStream ? std::make_unique<xlsChartStream>(*other->chartStream) : nullptr;
   sourceRange = other->sourceRange;
+  moreRanges = other->moreRanges;
   hasSourceRange = other->hasSourceRange;
   sourceKind = other->sourceKind;
   byRows = other->byRows;

@@ -851,6 +851,9 @@ class xlsChartFrame : public xlsGroup {
   // chart kind to give it (-1 the default column chart) and whether the
   // series run along rows.
   xlsRange sourceRange;
+  // The further blocks of a selection the chart was placed on, in order:
+  // each gives its series after the block's.
+  std::vector<xlsRange> moreRanges;
   uint8_t hasSourceRange = 0;
   int16_t sourceKind = -1;
   uint8_t byRows = 0;

@@ -38,6 +38,7 @@
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/frame/xlsChartPickHook.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/window/xlsFormulaTouchItems.h"
@@ -1255,7 +1256,15 @@ int32_t xlsFrame::handlePointer(int32_t x, int32_t y, int32_t code, int32_t modi
     message.word = modifier;
     if (const int32_t r = filter->overlays->dispatch(message)) return r;
   }
-  return routeTouch(x, y, code, modifier);
+  const int32_t answer = routeTouch(x, y, code, modifier);
+  // While a chart's data range is picked, the cells a drag selects (and
+  // those it ends on) become the chart's range.
+  if ((code == xlsOverlayMessage::kMove || code == xlsOverlayMessage::kRelease) && m_charts.isPicking()) {
+    const xlsSelection* selection = getSelection();
+    if (const xlsRange* picked = selection != nullptr ? selection->getActiveRange() : nullptr)
+      xlsRunChartPickStep(m_charts, *picked);
+  }
+  return answer;
 }
 
 int32_t xlsFrame::getZoomPercent() const {

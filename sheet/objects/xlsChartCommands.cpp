@@ -66,6 +66,7 @@ int32_t SheetSetChartDataRange(xlsChartFrame* frame, const xlsRange& range, uint
   if (frame == nullptr || !chartableRange(range)) return 0;
   if (frame->getSheet() != nullptr && frame->getSheet()->isProtected()) return -5;
   frame->sourceRange = range;
+  frame->moreRanges.clear();
   frame->hasSourceRange = 1;
   frame->byRows = seriesIn == 1 ? 0 : 1;
   // The series come from the cells now, no longer from the file's chart.

@@ -211,11 +211,14 @@ void xlsSheetObj::applyTrackedRectWith(xlsPainter* painter, const KrRect& rect, 
 
 int32_t xlsChartFrame::startPlacement(xlsSheetView* item, int32_t x, int32_t y) {
   const int32_t answer = xlsSheetObj::startPlacement(item, x, y);
-  // The new chart shows the cells selected in the view.
+  // The new chart shows the cells selected in the view: every block of the
+  // selection, one after the other.
   xlsSelection* selection = item != nullptr ? item->getSelection() : nullptr;
-  const xlsRange* cells = selection != nullptr ? selection->getActiveRange() : nullptr;
+  const xlsRange* cells = selection != nullptr ? selection->getRangeAt(0) : nullptr;
   if (cells != nullptr) {
     sourceRange = *cells;
+    moreRanges.clear();
+    for (int32_t i = 1; i < selection->getRangeCount(); ++i) moreRanges.push_back(*selection->getRangeAt(i));
     hasSourceRange = 1;
     refresh();
   }

@@ -518,6 +518,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"sheet-chart-type", "sheet-chart-type 0 7 A1:D10\nsheet-chart-type 2 5 A1:D10\nsheet-chart-type 2 3 A1:D10\nsheet-chart-type 3 4 A1:D10\nchart-style-options 3\nchart-style-options 0", S},
       {"chart-style-options", "chart-style-options 5", A},
       {"chart-style-options", "sheet-chart 0 A1:C5\nchart-style-options 5\nchart-style-options 0", S},
+      {"chart-data-range", "chart-data-range start", A},
+      {"chart-data-range", "sheet-chart 0 A1:C5\nchart-data-range start\ntap 40 40\nchart-data-range cancel\nchart-data-range end\nundo", S},
       {"shape-property", "@OBJECT@\nshape-property fill FF0000", A},
       {"shape-property", "@OBJECT@\nshape-property line none", G | S},
       {"shape-property", "@OBJECT@\nshape-property line-width 60", G | S},

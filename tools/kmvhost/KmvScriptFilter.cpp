@@ -1,7 +1,7 @@
 // The script actions of a workbook's autofilter, sort, text extraction and
 // charts: `filter on|off`, `filter COL VALUE|all`, `sort RANGE COL
-// asc|desc`, `extract-text SHEET`, `sheet-chart`, `sheet-chart-type` and
-// `chart-style-options`, through the engine's exported calls and the
+// asc|desc`, `extract-text SHEET`, `sheet-chart`, `sheet-chart-type`,
+// `chart-style-options` and `chart-data-range`, through the engine's exported calls and the
 // events the host's ISheetSort and chart dialog post. The menu printer serves `query
 // filter-items` while a filter runs.
 #include <algorithm>
@@ -234,6 +234,30 @@ KmvActionResult ChartStyleOptions(KmvScriptContext& run, long flags) {
   return KmvActionResult::done();
 }
 
+// `chart-data-range start|cancel|end`: the data-range pick of the selected
+// chart as the host's chart dialog runs it: IChartChangeDataRange (event
+// 804, 0 starts, 1 cancels) or IChartChangeDataRangeEnd; then
+// `chart-data-range WHAT active A` (KrIsChartActive) and the chart being
+// picked (or the selected one), as `sheet-chart` prints it.
+KmvActionResult ChartDataRange(KmvScriptContext& run, long what) {
+  static const char* const kWhat[] = {"start", "cancel", "end"};
+  if (what == 2) {
+    auto end = Entry<int32_t (*)()>(run, "KrDeleteDataRangeChartObject");
+    if (end == nullptr) return Missing("KrDeleteDataRangeChartObject");
+    end();
+  } else {
+    uint8_t record[16] = {};
+    KmvPut16(record, 0, 804);
+    KmvPut16(record, 2, what == 1 ? 1 : 0);
+    const KmvActionResult sent = run.send(record);
+    if (sent.status != KmvActionResult::kDone) return sent;
+  }
+  auto active = Entry<int32_t (*)()>(run, "KrIsChartActive");
+  std::fprintf(run.out(), "chart-data-range %s active %d\n", kWhat[what], active != nullptr ? active() : -1);
+  PrintSelectedChart(run);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 void KmvPrintFilterMenu(KmvScriptContext& run, const std::string& columnText) {
@@ -284,6 +308,9 @@ const std::vector<KmvScriptAction>& KmvFilterScriptActions() {
       {"chart-style-options",
        {{A::kInteger, "FLAGS", false, 0, 7}},
        [](KmvScriptContext& run, const KmvArgs& a) { return ChartStyleOptions(run, a[0].number); }},
+      {"chart-data-range",
+       {{A::kChoice, "start|cancel|end", false, 0, 0, "start|cancel|end"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return ChartDataRange(run, a[0].number); }},
   };
   return table;
 }

@@ -94,7 +94,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"view-size", kSheets},
     {"scroll-bar", kSheets},
     {"pen-hit", kSheets}, {"selection-paint", kSheets}, {"filter", kSheets}, {"sort", kSheets},
-    {"extract-text", kSheets}, {"sheet-chart", kSheets}, {"sheet-chart-type", kSheets}, {"chart-style-options", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets | kPages},
+    {"extract-text", kSheets}, {"sheet-chart", kSheets}, {"sheet-chart-type", kSheets}, {"chart-style-options", kSheets}, {"chart-data-range", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets | kPages},
     {"insert-shape", kSheets}, {"insert-picture", kSheets | kPages}, {"replace-picture", kSheets},
     {"insert-pixels", kSheets}, {"insert-textbox", kSheets}, {"pen-data", kSheets}, {"draw-by-hand", kSheets},
     {"snap-to-grid", kSheets}, {"select-object", kSheets}, {"resize-object", kSheets},

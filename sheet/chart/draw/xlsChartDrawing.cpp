@@ -191,7 +191,9 @@ xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame) {
         reader.read();
       } else {
         bool byRows = frame->byRows != 0;
-        ChartBuildSeriesFromRange(chart->model(), sheet, frame->sourceRange, false, &byRows);
+        std::vector<xlsRange> blocks{frame->sourceRange};
+        blocks.insert(blocks.end(), frame->moreRanges.begin(), frame->moreRanges.end());
+        ChartBuildSeriesFromRanges(chart->model(), sheet, blocks, false, &byRows);
       }
     } else {
       if (frame->chartPart.empty()) return nullptr;
@@ -220,7 +222,7 @@ int32_t SheetRepointChartFrame(xlsChartFrame* frame, const xlsSheet* from, const
   for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
     xlsChartSeries* s = plot->getSeries(i);
     if (s == nullptr) continue;
-    for (std::string* ref : {&s->nameRef, &s->categoryRef, &s->valueRef}) {
+    for (std::string* ref : {&s->nameRef, &s->categoryRef, &s->valueRef, &s->bubbleRef}) {
       const std::string repointed = ChartRepointReference(*ref, from, to);
       if (repointed == *ref) continue;
       *ref = repointed;

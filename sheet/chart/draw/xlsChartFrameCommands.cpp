@@ -1,22 +1,33 @@
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "common/services/KrUnits.h"
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartTypeView.h"
+#include "sheet/chart/draw/xlsChartKindChange.h"
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/chart/model/xlsChartTypeOptions.h"
 #include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
+#include "sheet/frame/xlsChartPickHook.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsDocWindow.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
 #include "sheet/objects/xlsChartCommands.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
@@ -40,14 +51,12 @@ void put32(uint8_t* p, size_t at, int32_t v) {
   put16(p, at + 2, static_cast<int32_t>(static_cast<uint32_t>(v) >> 16));
 }
 
-// An 8-bit text field of the host: UTF-8 when it is, else KS X 1001 text.
+// An 8-bit text field of the host: UTF-8 when it is, else in the platform
+// code page, else KS X 1001 text (the frame's reading of host texts).
 std::string readText(const uint8_t* p, size_t at) {
   size_t n = 0;
   while (n < kTextField - 1 && p[at + n] != 0) ++n;
-  const uint8_t* bytes = p + at;
-  if (KrIsValidUtf8(bytes, static_cast<int32_t>(n))) return std::string(reinterpret_cast<const char*>(bytes), n);
-  const std::string raw(reinterpret_cast<const char*>(bytes), n);
-  const KrString text = KrString::fromCodePage(949, raw.c_str());
+  const KrString text = xlsFrame::hostText(reinterpret_cast<const char*>(p + at), static_cast<int32_t>(n));
   std::string out;
   KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(text.unicode()), static_cast<size_t>(text.length()));
   return out;
@@ -120,8 +129,49 @@ xlsRange normalizedRange(xlsSheet* sheet, const xlsRange& range) {
   return r;
 }
 
+// The cells a new chart is made of when the request names a single cell,
+// whole columns or whole rows: the cells under the first selected drawing
+// object; else the data block around a single cell (or one merged area),
+// whole columns and rows ending at the used range; where no data is found
+// a range starting in a merged area is its first cell when whole or when
+// that cell holds no number or text, whole columns their first cell, whole
+// rows theirs.
+xlsRange normalizeChartRange(const xlsFrameChartState& state, xlsSheet* sheet, const xlsRange& range) {
+  if (state.selectionSheet() == sheet && state.selectedCount() > 0) {
+    if (const xlsSheetObj* object = state.selectedAt(0)) {
+      const xlsAnchor& a = object->anchor;
+      return xlsRange(a.row1, a.col1, a.row2, a.col2);
+    }
+  }
+  const bool whole = isWholeColumns(range) || isWholeRows(range);
+  const xlsRange* merged = sheet->getMergedRange(range.row1, range.col1);
+  const bool single = (range.row1 == range.row2 && range.col1 == range.col2) || (merged != nullptr && merged->equals(range));
+  if (!whole && single) {
+    const xlsRange around = dataAreaAround(sheet, range);
+    if (!around.equals(range)) return around;
+  } else if (whole) {
+    xlsRange used;
+    sheet->getUsedRange(&used);
+    if (used.row1 >= 0 && used.row2 >= used.row1) {
+      const xlsRange r = normalizedRange(sheet, range);
+      if (r.row1 <= r.row2 && r.col1 <= r.col2 && r.row1 >= range.row1 && r.col1 >= range.col1 &&
+          r.row2 <= range.row2 && r.col2 <= range.col2)
+        return r;
+    }
+  }
+  if (merged != nullptr) {
+    const xlsCellRecord* first = sheet->getCell(merged->row1, merged->col1);
+    const bool plain = first == nullptr || first->isEmpty() || (!first->isNumber() && !first->isString());
+    if (whole || plain) return xlsRange(merged->row1, merged->col1, merged->row1, merged->col1);
+  }
+  if (isWholeColumns(range)) return xlsRange(0, range.col1, 0, range.col1);
+  if (isWholeRows(range)) return xlsRange(range.row1, 0, range.row1, 0);
+  return range;
+}
+
 // A new chart stands right of its data, one column apart: 8 columns by 15
-// rows (the sheet has no view to place it on the screen).
+// rows, until the insert event places it on the screen (a sheet without a
+// view keeps it there).
 xlsAnchor anchorBeside(const xlsRange& data) {
   xlsAnchor a;
   a.col1 = data.col2 + 2 <= xlsLastColumn() - 7 ? data.col2 + 2 : (xlsLastColumn() - 7 > 0 ? xlsLastColumn() - 7 : 0);
@@ -136,49 +186,66 @@ xlsChartModel* modelOf(xlsChartFrame* frame) {
   return drawing != nullptr ? drawing->model() : nullptr;
 }
 
+// The frame's cells become `range` (series along rows unless `seriesIn` is
+// 1). A chart already made keeps what was set on it: its series are brought
+// to the new cells in place (`dress` then sees the chart and its new
+// series) and the frame takes a fresh copy of that chart, so that nothing
+// that held the old one's series is left with them; a chart not made yet
+// is made from the cells on its next paint. 1 applied, 0 nothing to chart
+// there (the chart untouched), -5 a protected sheet.
+using SeriesDress = std::function<void(xlsChartModel*, const std::vector<xlsChartSeries*>&)>;
+int32_t applySeriesSource(xlsChartFrame* frame, const xlsRange& range, uint16_t seriesIn,
+                          const SeriesDress& dress = nullptr, xlsSheet* cells = nullptr) {
+  if (frame == nullptr) return 0;
+  xlsChartModel* model = frame->drawing != nullptr ? modelOf(frame) : nullptr;
+  if (model == nullptr) return SheetSetChartDataRange(frame, range, seriesIn);
+  // The cells lie on the frame's sheet unless the chart takes them from
+  // another.
+  xlsSheet* sheet = cells != nullptr ? cells : frame->getSheet();
+  if (sheet == nullptr || isWholeSheet(range)) return 0;
+  if (sheet->isProtected()) return kSheetChartProtected;
+  const bool rows = seriesIn != 1;
+  const bool turned = (frame->byRows != 0) != rows;
+  std::vector<xlsChartSeries*> added;
+  if (!ChartReconcileSeriesWithRange(model, sheet, range, rows, turned, &added)) return 0;
+  if (dress) dress(model, added);
+  if (void* fresh = SheetCopyChartDrawing(frame->drawing)) {
+    frame->releaseDrawing();
+    frame->drawing = fresh;
+  }
+  frame->sourceRange = range;
+  frame->moreRanges.clear();
+  frame->hasSourceRange = 1;
+  frame->byRows = rows ? 1 : 0;
+  // The series come from the cells now, no longer from the file's chart.
+  frame->chartStream.reset();
+  frame->chartPart.clear();
+  frame->refresh();
+  return 1;
+}
+
+// Whether the chart draws white series outlines (the style options' white
+// outlines): every series outlined in solid white, on its border or on its
+// markers' outline.
+bool drawsWhiteOutlines(xlsChartModel* chart) {
+  xlsChart* plot = chart->getPlot();
+  xlsPalette* palette = chart->getPalette();
+  if (plot->getSeriesCount() == 0 || palette == nullptr) return false;
+  auto white = [palette](int32_t index) { return (palette->getColor(index) & 0xFFFFFF) == 0xFFFFFF; };
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = plot->getSeries(i);
+    const xlsLineFormat& line = s->area.line;
+    const bool border = line.style == 1 && line.automatic == 0 && white(line.color);
+    const bool marker = s->marker.automatic == 0 && s->marker.noLine == 0 && white(s->marker.lineColor);
+    if (!border && !marker) return false;
+  }
+  return true;
+}
+
 void setOptions(xlsChart* plot, uint8_t stacked, uint8_t percent, uint8_t clustered) {
   plot->stacked = stacked != 0 ? 1 : 0;
   plot->percent = stacked != 0 && percent != 0 ? 1 : 0;
   plot->clustered = clustered != 0 ? 1 : 0;
-}
-
-// The options of the single-chart insert by host type.
-void applyInsertOptions(xlsChart* plot, const xlsChartRequest& r) {
-  const bool flat = r.dimension != 1;
-  plot->is3D = flat ? 0 : 1;
-  switch (r.kind) {
-    case 0:
-    case 1: {
-      const bool stack = r.stacked != 0 || r.percent != 0;
-      setOptions(plot, r.stacked != 0 || r.percent != 0, r.percent, stack ? r.clustered : 1);
-      plot->overlap = stack ? -100 : 0;
-      break;
-    }
-    case 3:
-      if (flat) {
-        setOptions(plot, r.stacked != 0 || r.percent != 0, r.percent, 0);
-      } else {
-        setOptions(plot, 0, 0, 0);
-        plot->overlap = -100;
-      }
-      break;
-    case 5: {
-      const bool stack = r.stacked != 0 || r.percent != 0;
-      setOptions(plot, stack, r.percent, !stack && flat ? 1 : 0);
-      break;
-    }
-    case 8:
-      setOptions(plot, 0, 0, 0);
-      plot->is3D = 1;
-      plot->overlap = -100;
-      break;
-    case 9:
-    case 10:
-      break;
-    default:
-      setOptions(plot, 0, 0, 0);
-      break;
-  }
 }
 
 // Every series and point explodes as the first series does, or by
@@ -445,15 +512,40 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     SheetChartTypeOfChart(frame, &typeBefore, &subtypeBefore);
     outlineOnMarkers = SheetChartOutlinesMarkers(modelOf(frame));
   }
+  int16_t kindBefore = -1;
+  bool flatBefore = true;
   if (existing) {
+    if (xlsChartModel* before = modelOf(frame)) {
+      kindBefore = before->getChartType();
+      flatBefore = before->getPlot()->is3D == 0;
+    }
     // A change of the selected chart: its own cells, the request's
     // orientation and type.
     state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
-    if (frame->hasSourceRange != 0 && (frame->byRows != 0) != (seriesIn == 0))
-      SheetSetChartDataRange(frame, frame->sourceRange, seriesIn);
-    // A surface needs two series: a chart of one stays what it was.
-    const xlsChartModel* before = modelOf(frame);
-    if (hostType == 8 && before != nullptr && before->getPlot()->getSeriesCount() < 2) return kSheetChartTooFewSeries;
+    // Its own cells in the other direction: a chart of the file names them
+    // through its series.
+    xlsRange own = frame->sourceRange;
+    bool byRows = frame->byRows != 0, known = frame->hasSourceRange != 0;
+    xlsSheet* cells = nullptr;
+    if (!known) {
+      // On the sheet its first series takes its values from (none for
+      // another workbook: the chart keeps its direction).
+      ChartInfoRecord current;
+      xlsChartModel* model = modelOf(frame);
+      cells = model != nullptr ? ChartSourceSheet(model, sheet->getBook(), sheet) : nullptr;
+      if (cells != nullptr && ChartGetInfo(model, &current) && current.range[0] >= 0) {
+        own = xlsRange(current.range[0], current.range[1], current.range[2], current.range[3]);
+        byRows = current.seriesIn == 0;
+        known = true;
+      }
+    }
+    if (known && byRows != (seriesIn == 0)) {
+      frame->byRows = byRows ? 1 : 0;
+      if (applySeriesSource(frame, own, seriesIn, nullptr, cells) != 1) return kSheetChartRefused;
+    }
+    // A surface needs two series: the chart stays as it is.
+    xlsChartModel* current = modelOf(frame);
+    if (hostType == 8 && current != nullptr && current->getPlot()->getSeriesCount() < 2) return kSheetChartTooFewSeries;
     if (hostType != 11) {
       // The chart keeps what was set on it since it was made or read: only
       // its type changes.
@@ -468,7 +560,9 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
       }
     }
   } else {
-    const xlsRange range = normalizedRange(sheet, r.dataRange);
+    const xlsRange& asked = r.dataRange;
+    const bool narrow = (asked.row1 == asked.row2 && asked.col1 == asked.col2) || isWholeColumns(asked) || isWholeRows(asked);
+    const xlsRange range = narrow ? normalizeChartRange(state, sheet, asked) : asked;
     if (SheetInsertChart(sheet, range, hostType, seriesIn, anchorBeside(range), &frame) != 1 || frame == nullptr)
       return kSheetChartRefused;
     if (all && view != nullptr) {
@@ -505,8 +599,11 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     }
     chart->subType = static_cast<int16_t>(subtype);
   } else {
-    applyInsertOptions(plot, r);
+    plot->is3D = r.dimension == 1 ? 1 : 0;
+    if (existing) SheetChartAdjustKindChange(chart, kindBefore, &state.request, flatBefore != (plot->is3D == 0));
+    SheetChartApplyHostKindOptions(chart, state.request, !existing, kindBefore);
   }
+  const int32_t styleBefore = chart->styleNumber;
   ChartInfoRecord info;
   ChartGetInfo(chart, &info);
   info.title = r.title;
@@ -533,8 +630,26 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     chart->legend().styleIndex = shown ? 1 : 0;
     if (shown) chart->legend().manual = 0;
   }
+  // The legend's place and layout as the code gives them, also where the
+  // chart had that place already.
+  ChartSetLegendCode(chart, info.legend);
+  // A new chart plots the visible cells only, whatever the request says (a
+  // re-typed one takes the request's choice).
+  if (!all && !existing) plot->plotVisibleOnly = 1;
+  // A pie asked for without a title takes the automatic one (the name of
+  // its first series shown).
+  if (!all && hostType == 2 && r.title.empty() && chart->getTitle() != nullptr) {
+    chart->getTitle()->clearOwnText();
+    chart->showTitle = 1;
+  }
   finishRequestedChart(chart, all, existing);
+  // A new chart asked for in another style than it has takes that style's
+  // formats (its chart area, plot area, series, title, legend and axes).
+  if (!all && !existing && r.style >= 1 && r.style <= 48 && r.style != styleBefore)
+    xlsChartStyle::setChartStyle(chart, r.style, false);
   chart->markDirty();
+  // Drawn again on the next paint.
+  frame->refresh();
   if (!existing) {
     state.recordEdit(kSheetChartNewFlags, kSheetChartNewAction, frame->getId());
     // The new chart is the selected object.
@@ -573,14 +688,19 @@ int32_t SheetChartChangeDataRange(xlsFrameChartState& state, int32_t cancel) {
       frame->byRows = info.seriesIn == 0 ? 1 : 0;
     }
     state.setEditChart(frame);
+    // The frame's pointer handling applies each range picked from now on.
+    xlsSetChartPickStep(&SheetChartApplyPickedRange);
     state.rangeBeforePick = frame->sourceRange;
     state.seriesInBeforePick = frame->byRows != 0 ? 0 : 1;
     state.recordPending = 1;
     return kSheetChartPicking;
   }
   // Cancel: the range of before the pick comes back, the pick's edit goes.
-  if (!editing->sourceRange.equals(state.rangeBeforePick) || editing->hasSourceRange == 0)
-    SheetSetChartDataRange(editing, state.rangeBeforePick, state.seriesInBeforePick);
+  // A pick that applied nothing leaves the chart as it is (a chart of the
+  // file keeps its own series, on whichever sheets they are).
+  if (state.recordPending == 0 &&
+      (!editing->sourceRange.equals(state.rangeBeforePick) || editing->hasSourceRange == 0))
+    applySeriesSource(editing, state.rangeBeforePick, state.seriesInBeforePick);
   if (state.recordPending == 0) {
     state.retractLastEdit();
     state.recordPending = 1;
@@ -591,18 +711,53 @@ int32_t SheetChartChangeDataRange(xlsFrameChartState& state, int32_t cancel) {
 int32_t SheetChartApplyPickedRange(xlsFrameChartState& state, const xlsRange& picked) {
   xlsChartFrame* frame = state.editChart();
   if (frame == nullptr) return kSheetChartRefused;
-  if (frame->hasSourceRange != 0 && frame->sourceRange.equals(picked)) return kSheetChartRefused;
+  xlsChartModel* chart = modelOf(frame);
+  // The pick started from the chart's own cells (a chart of the file named
+  // them through its series).
+  if (chart == nullptr || frame->sourceRange.equals(picked)) return kSheetChartRefused;
   xlsSheet* sheet = frame->getSheet();
   if (sheet == nullptr || isWholeSheet(picked)) return kSheetChartRefused;
-  const xlsRange range = normalizedRange(sheet, picked);
-  // The chart keeps its kind when it is made again from the new cells.
-  if (frame->sourceKind < 0 && frame->drawing != nullptr)
-    frame->sourceKind = static_cast<xlsChartDrawing*>(frame->drawing)->model()->getChartType();
+  state.request.dataRange = picked;
+  state.request.kind = static_cast<int16_t>(SheetHostTypeOfChartKind(chart->getChartType()));
+  // Only whole rows or columns are narrowed: a picked block is taken as it is.
+  const xlsRange range = isWholeColumns(picked) || isWholeRows(picked) ? normalizedRange(sheet, picked) : picked;
   if (state.recordPending != 0) {
     state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
     state.recordPending = 0;
   }
-  return SheetSetChartDataRange(frame, range, frame->byRows != 0 ? 0 : 1) == 1 ? kSheetChartDone : kSheetChartRefused;
+  // New series look like the chart's: white outlines where it draws them,
+  // the first series' data labels.
+  const bool white = drawsWhiteOutlines(chart);
+  const auto dress = [white](xlsChartModel* model, const std::vector<xlsChartSeries*>& added) {
+    xlsChart* plot = model->getPlot();
+    const xlsChartSeries* first = plot->getSeriesCount() > 0 ? plot->getSeries(0) : nullptr;
+    const int16_t kind = model->getChartType();
+    const bool flat = plot->is3D == 0;
+    // Lines and markers of scatters, flat lines and unfilled radars;
+    // borders elsewhere.
+    const bool onMarkers = kind == xlsChartModel::kScatter || (kind == xlsChartModel::kLine && flat) ||
+                           (kind == xlsChartModel::kRadar && plot->types.radarStyle != 4);
+    const int32_t whiteIndex = white ? model->colorIndexOf(0xFFFFFF) : 0;
+    for (xlsChartSeries* s : added) {
+      if (white) {
+        if (onMarkers) {
+          s->marker.lineColor = whiteIndex;
+          s->marker.noLine = 0;
+          s->marker.automatic = 0;
+        } else {
+          s->area.line.set(1, whiteIndex, 0, 0);
+          s->autoLine = 0;
+          for (int32_t k = 0; k < s->getPointCount(); ++k)
+            if (xlsChartDataPoint* point = s->findPoint(k))
+              if (point->ownArea() != nullptr) point->ownArea()->line.set(1, whiteIndex, 0, 0);
+        }
+      }
+      if (first != nullptr && first != s && first->dataLabel) s->getOrCreateLabel()->copyLabel(*first->dataLabel);
+    }
+    model->markDirty();
+  };
+  return applySeriesSource(frame, range, frame->byRows != 0 ? 0 : 1, dress) == 1 ? kSheetChartDone
+                                                                                 : kSheetChartRefused;
 }
 
 int32_t SheetChartEndDataRange(xlsFrameChartState& state) {
@@ -612,7 +767,11 @@ int32_t SheetChartEndDataRange(xlsFrameChartState& state) {
 }
 
 int32_t SheetChartIsActive(const xlsFrameChartState& state) {
-  return state.singleSelectedChart() != nullptr || state.editChart() != nullptr ? 1 : 0;
+  // The selected chart counts when its information can be read.
+  xlsChartModel* chart = modelOf(state.singleSelectedChart());
+  ChartInfoRecord info;
+  if (chart != nullptr && ChartGetInfo(chart, &info)) return 1;
+  return state.editChart() != nullptr ? 1 : 0;
 }
 
 namespace {
@@ -774,7 +933,25 @@ int32_t SheetInsertChartEvent(const uint8_t* record, size_t size) {
   xlsFrame* frame = frameWithSheet(&sheet);
   xlsChartRequest request;
   if (frame == nullptr || !SheetReadChartInsertRecord(record, size, &request)) return 0;
-  return SheetChartInsert(frame->charts(), sheet, request, false);
+  // A protected sheet among the grouped tabs refuses the chart.
+  if (frame->isGroupProtected()) return kSheetChartProtected;
+  const xlsChartFrame* before = frame->charts().singleSelectedChart();
+  const int32_t answer = SheetChartInsert(frame->charts(), sheet, request, false);
+  xlsChartFrame* made = frame->charts().singleSelectedChart();
+  if (answer == kSheetChartDone && made != nullptr && made != before) SheetChartPlaceOnScreen(frame, made);
+  return answer;
+}
+
+void SheetChartPlaceOnScreen(xlsFrame* frame, xlsChartFrame* chart) {
+  const int32_t width = KrGetScreenWidthPx(), height = KrGetScreenHeightPx();
+  if (frame == nullptr || chart == nullptr || width <= 0 || height <= 0) return;
+  // Three quarters as high as wide, an eighth of the screen's width free at
+  // each side, centred on the cells (the headings before them).
+  xlsPainter* painter = frame->screenPainter();
+  const int32_t left = width / 8, right = width - left;
+  const int32_t top = static_cast<int32_t>((height - 0.75 * (right - left)) / 2), bottom = height - top;
+  const int32_t dx = painter->layoutOf(false)->getStartPx() / 2, dy = painter->layoutOf(true)->getStartPx() / 2;
+  chart->applyTrackedRectWith(painter, KrRect(left + dx, top + dy, right + dx, bottom + dy), 0);
 }
 
 int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {
@@ -787,7 +964,19 @@ int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {
 
 int32_t SheetChartDataRangeEvent(int32_t cancel) {
   xlsFrame* frame = GetSheetFrame();
-  return frame != nullptr ? SheetChartChangeDataRange(frame->charts(), cancel) : 0;
+  if (frame == nullptr) return 0;
+  if (frame->isGroupProtected()) return kSheetChartProtected;
+  const int32_t answer = SheetChartChangeDataRange(frame->charts(), cancel);
+  // The document window shows the chart's cells as the selection, its
+  // first cell active: the range the pick starts from, or the one a
+  // cancelled pick put back.
+  xlsChartFrame* chart = frame->charts().editChart();
+  xlsDocWindow* window = frame->getDocWindow();
+  if (answer == kSheetChartPicking && chart != nullptr && window != nullptr) {
+    const xlsRange& r = chart->sourceRange;
+    window->selectRange(r.row1, r.col1, r.row2, r.col2);
+  }
+  return answer;
 }
 
 int32_t SheetDeleteDataRangeChartObject() {

@@ -13,6 +13,7 @@
 #include "sheet/ranges/xlsRange.h"
 
 class xlsChartFrame;
+class xlsFrame;
 class xlsFrameChartState;
 class xlsSheet;
 class xlsSheetView;
@@ -38,7 +39,8 @@ constexpr int32_t kSheetChartNewAction = 1100;
 
 // Reads the request of an insert event (790) or an insert-all event (808)
 // from its record; false for a record shorter than its layout. Texts are
-// taken as UTF-8 when they are, else as KS X 1001 (code page 949) text.
+// taken as UTF-8 when they are, else in the platform code page, else as
+// KS X 1001 (code page 949) text.
 bool SheetReadChartInsertRecord(const uint8_t* record, size_t size, xlsChartRequest* out);
 bool SheetReadChartTypeRecord(const uint8_t* record, size_t size, xlsChartRequest* out);
 
@@ -77,7 +79,11 @@ void SheetChartTypeOfChart(const xlsChartFrame* frame, int16_t* mainType, int16_
 // The bodies the event dispatcher calls for an open workbook (the sheet
 // frame's state and current sheet): the answer of the command, 0 without a
 // workbook.
+// A chart the insert event made stands in the middle of the screen's cells,
+// three quarters as high as wide with an eighth of the screen's width free
+// at each side.
 int32_t SheetInsertChartEvent(const uint8_t* record, size_t size);
+void SheetChartPlaceOnScreen(xlsFrame* frame, xlsChartFrame* chart);
 int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size);
 int32_t SheetChartDataRangeEvent(int32_t cancel);
 int32_t SheetDeleteDataRangeChartObject();

@@ -91,6 +91,7 @@ void repointSeries(const xlsChartModel* source, const xlsSheet* from, xlsChartMo
     c->nameRef = ChartRepointReference(s->nameRef, from, to);
     c->categoryRef = ChartRepointReference(s->categoryRef, from, to);
     c->valueRef = ChartRepointReference(s->valueRef, from, to);
+    c->bubbleRef = ChartRepointReference(s->bubbleRef, from, to);
   }
 }
 

@@ -249,6 +249,7 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   nameRef = source.nameRef;
   categoryRef = source.categoryRef;
   valueRef = source.valueRef;
+  bubbleRef = source.bubbleRef;
   categoryFormat = source.categoryFormat;
   valueFormat = source.valueFormat;
   autoLine = source.autoLine;

@@ -164,6 +164,11 @@ class xlsChartSeries : public xlsObj {
     hasName_ = true;
   }
   bool hasName() const { return hasName_; }
+  // Back to no name of its own (the default stands until one is set).
+  void clearName() {
+    name_.clear();
+    hasName_ = false;
+  }
 
   // Only groups 0 and 1 exist; other values are ignored.
   void setAxisGroup(int32_t group);
@@ -216,6 +221,8 @@ class xlsChartSeries : public xlsObj {
   uint8_t autoFill = 1;   // the fill comes from the chart's automatic colours
   // The sheet ranges the name, categories and values come from ("" none).
   std::string nameRef, categoryRef, valueRef;
+  // The sheet range the bubble sizes come from ("" none).
+  std::string bubbleRef;
   // The number formats of the cached categories and values ("" none).
   std::string categoryFormat, valueFormat;
   uint8_t autoLine = 1;

@@ -56,6 +56,9 @@ void ChartSetLegendCode(xlsChartModel* chart, int16_t code) {
   chart->legend().position = kPositions[code];
   // Entries stack in one column beside the plot, in one row above or below it.
   chart->legend().vertical = code == 2 || code == 4 ? 0 : 1;
+  // The left, right and corner codes lay the legend out automatically; the
+  // top and bottom codes do not.
+  chart->legend().autoPosition = code == 1 || code == 3 || code == 5 ? 1 : 0;
 }
 
 bool ChartGetInfo(const xlsChartModel* chart, ChartInfoRecord* out) {

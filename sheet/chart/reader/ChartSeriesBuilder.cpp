@@ -252,8 +252,11 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   }
   if (is(local, "f")) {
     if (mode == kName || mode == kNameRef) series_->nameRef = text;
-    if (mode == kSource && frame->binding.user1 != kBubbleSizes)
+    if (mode == kSource && frame->binding.user1 == kBubbleSizes) {
+      series_->bubbleRef = text;
+    } else if (mode == kSource) {
       (frame->binding.user1 == kCategories ? series_->categoryRef : series_->valueRef) = text;
+    }
     return 0;
   }
   if (is(local, "formatCode") && mode == kSource && frame->binding.user1 != kBubbleSizes) {

@@ -4,6 +4,8 @@
 
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/notes/xlsName.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellIterator.h"
@@ -46,17 +48,70 @@ std::string unquotedSheetName(const std::string& sheetName) {
 
 }  // namespace
 
-bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
-                          std::vector<ChartSourceCell>* out, bool texts) {
-  if (book == nullptr || out == nullptr || limit <= 0) return false;
+namespace {
+
+// The areas of a reference text: one, or each of a parenthesised list
+// ("(Sheet1!$A$1:$A$3,Sheet1!$A$5)"), split at the commas outside quotes.
+std::vector<std::string> referenceAreas(const std::string& reference) {
   std::string ref = reference;
   if (!ref.empty() && ref[0] == '=') ref.erase(0, 1);
-  if (!ref.empty() && ref[0] == '(') {
-    const size_t end = ref.find_first_of(",)");
-    ref = ref.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+  if (ref.empty() || ref[0] != '(') return {ref};
+  const size_t close = ref.rfind(')');
+  ref = ref.substr(1, close == std::string::npos || close == 0 ? std::string::npos : close - 1);
+  std::vector<std::string> areas;
+  std::string part;
+  bool quoted = false;
+  for (const char ch : ref) {
+    if (ch == '\'') quoted = !quoted;
+    if (ch == ',' && !quoted) {
+      areas.push_back(part);
+      part.clear();
+    } else {
+      part += ch;
+    }
   }
+  areas.push_back(part);
+  return areas;
+}
+
+bool readReference(xlsBook* book, const std::string& reference, int32_t limit, std::vector<ChartSourceCell>* out,
+                   bool texts, int32_t depth);
+
+// What a defined name refers to ("Sales", "[0]!Sales", "Book1.xlsx!Sales",
+// a sheet's own "Sheet1!Sales"): its formula's text, "" for no such name.
+std::string nameReference(xlsBook* book, const std::string& ref) {
   const size_t bang = ref.rfind('!');
-  if (bang == std::string::npos) return false;
+  const std::string text = bang == std::string::npos ? ref : ref.substr(bang + 1);
+  if (text.empty()) return std::string();
+  int32_t scope = -1;
+  if (bang != std::string::npos) {
+    const std::string sheetName = unquotedSheetName(ref.substr(0, bang));
+    for (int32_t i = 0; i < book->getCount() && scope < 0; ++i) {
+      xlsSheet* s = book->getSheet(i);
+      if (s != nullptr && sameName(utf8Of(s->getName()), sheetName)) scope = i;
+    }
+  }
+  const xlsName* name = book->findName(utf8ToKrString(text.data(), text.size()), scope);
+  if (name == nullptr) return std::string();
+  return name->getFormula() != nullptr ? name->getFormula()->toText() : name->getPendingText();
+}
+
+// The cells of one area of a sheet ("Sheet1!$B$2:$B$9", or a defined name
+// of such areas) appended to `out`.
+bool readSourceArea(xlsBook* book, const std::string& ref, int32_t limit, std::vector<ChartSourceCell>* out,
+                    bool texts, int32_t depth) {
+  const size_t bang = ref.rfind('!');
+  xlsRangeRef range;
+  const std::string area = bang == std::string::npos ? std::string() : ref.substr(bang + 1);
+  const size_t read = bang == std::string::npos ? 0 : readA1Reference(area.c_str(), area.size(), &range);
+  // A name stands for the areas it refers to (a name of names a few deep).
+  std::string refers = read < area.size() || read == 0 ? (depth < 4 ? nameReference(book, ref) : std::string()) : "";
+  if (!refers.empty() && refers[0] == '=') refers.erase(0, 1);
+  if (read == 0 || !refers.empty()) {
+    if (refers.empty()) return false;
+    if (refers[0] != '(' && refers.find(',') != std::string::npos) refers = "(" + refers + ")";
+    return readReference(book, refers, limit, out, texts, depth + 1);
+  }
   std::string sheetName = ref.substr(0, bang);
   sheetName = unquotedSheetName(sheetName);
   xlsSheet* sheet = nullptr;
@@ -67,9 +122,6 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
   // A sheet whose cells are not read yet has nothing to give: the chart
   // keeps what it holds.
   if (sheet == nullptr || sheet->loaded == 0) return false;
-  const std::string area = ref.substr(bang + 1);
-  xlsRangeRef range;
-  if (readA1Reference(area.c_str(), area.size(), &range) == 0) return false;
   if (!range.isArea) range.row2 = range.row1, range.col2 = range.col1;
   if (range.row2 < range.row1 || range.col2 < range.col1) return false;
   if (range.whole != 0) {
@@ -85,6 +137,7 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
     if (range.whole == 2) range.col2 = lastCol;
   }
   bool formatGiven = false;
+  for (const ChartSourceCell& c : *out) formatGiven = formatGiven || !c.format.empty();
   for (int32_t r = range.row1; r <= range.row2; ++r) {
     for (int32_t c = range.col1; c <= range.col2; ++c) {
       if (static_cast<int32_t>(out->size()) >= limit) return true;
@@ -118,6 +171,25 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
   return true;
 }
 
+// Every area in turn: an area that cannot be read leaves the whole
+// reference to what the chart holds.
+bool readReference(xlsBook* book, const std::string& reference, int32_t limit, std::vector<ChartSourceCell>* out,
+                   bool texts, int32_t depth) {
+  std::vector<ChartSourceCell> cells(out->begin(), out->end());
+  for (const std::string& area : referenceAreas(reference))
+    if (!readSourceArea(book, area, limit, &cells, texts, depth)) return false;
+  *out = std::move(cells);
+  return true;
+}
+
+}  // namespace
+
+bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
+                          std::vector<ChartSourceCell>* out, bool texts) {
+  if (book == nullptr || out == nullptr || limit <= 0) return false;
+  return readReference(book, reference, limit, out, texts, 0);
+}
+
 bool ChartReadSeriesName(xlsBook* book, const std::string& reference, std::string* name, bool texts) {
   std::vector<ChartSourceCell> cells;
   if (name == nullptr || !ChartReadSourceRange(book, reference, 64, &cells, texts) || cells.empty()) return false;
@@ -140,7 +212,9 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
     if (s == nullptr) continue;
     bool any = false;
     std::vector<ChartSourceCell> cells;
+    size_t valueCells = static_cast<size_t>(s->getPointCount());
     if (!s->valueRef.empty() && ChartReadSourceRange(book, s->valueRef, limit, &cells, false)) {
+      valueCells = cells.size();
       s->setPointCount(static_cast<int32_t>(cells.size()));
       for (size_t k = 0; k < cells.size(); ++k) {
         xlsChartDataPoint* p = s->pointAt(static_cast<int32_t>(k));
@@ -167,7 +241,17 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
       any = true;
     }
     cells.clear();
-    if (!s->categoryRef.empty() && ChartReadSourceRange(book, s->categoryRef, limit, &cells)) {
+    const bool categories = !s->categoryRef.empty() && ChartReadSourceRange(book, s->categoryRef, limit, &cells);
+    if (categories && cells.size() != valueCells && cells.size() <= 3) {
+      // Categories that do not run along the values, of three cells or
+      // fewer, leave the points numbered.
+      for (int32_t k = 0; k < s->getPointCount(); ++k) {
+        const double number = chart->getDefaultCategory(k);
+        s->setCategoryNumber(k, std::to_string(static_cast<int64_t>(number)), number);
+      }
+      s->categoryFormat.clear();
+      any = true;
+    } else if (categories) {
       for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k) {
         if (cells[k].number) {
           s->setCategoryNumber(static_cast<int32_t>(k), cells[k].text, cells[k].value);
@@ -178,6 +262,19 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
       if (s->categoryFormat.empty())
         for (const ChartSourceCell& cell : cells)
           if (!cell.format.empty()) s->categoryFormat = cell.format;
+      any = true;
+    }
+    cells.clear();
+    // The bubble sizes follow their cells as the values do.
+    if (!s->bubbleRef.empty() && ChartReadSourceRange(book, s->bubbleRef, limit, &cells, false)) {
+      xlsChartSeriesOptions& o = s->options;
+      for (size_t k = 0; k < cells.size(); ++k) {
+        if (cells[k].number) {
+          o.setBubbleSize(static_cast<int32_t>(k), cells[k].value);
+        } else if (k < o.hasSize.size()) {
+          o.hasSize[k] = 0;
+        }
+      }
       any = true;
     }
     cells.clear();
@@ -254,6 +351,22 @@ bool referenceSheet(const std::string& reference, std::string* name, size_t* are
 
 }  // namespace
 
+xlsSheet* ChartSourceSheet(const xlsChartModel* chart, xlsBook* book, xlsSheet* own) {
+  if (chart == nullptr || book == nullptr || chart->getPlot()->getSeriesCount() == 0) return nullptr;
+  const xlsChartSeries* first = chart->getPlot()->getSeries(0);
+  std::string name;
+  size_t areaAt = 0;
+  // The first area of the first series' values names the sheet.
+  const std::string values = referenceAreas(first->valueRef).front();
+  if (!referenceSheet(values, &name, &areaAt)) return nullptr;
+  if (own != nullptr && sameName(utf8Of(own->getName()), name)) return own;
+  for (int32_t i = 0; i < book->getCount(); ++i) {
+    xlsSheet* s = book->getSheet(i);
+    if (s != nullptr && sameName(utf8Of(s->getName()), name)) return s;
+  }
+  return nullptr;
+}
+
 std::string ChartRepointReference(const std::string& reference, const xlsSheet* from, const xlsSheet* to) {
   if (from == nullptr || to == nullptr) return reference;
   std::string name;
@@ -273,9 +386,18 @@ std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col
   return out;
 }
 
-bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
-                               bool* byRows) {
-  if (chart == nullptr || sheet == nullptr || byRows == nullptr) return false;
+namespace {
+
+// The references of one series a block of cells gives.
+struct SeriesSourceEntry {
+  std::string name, values, categories;
+};
+
+// The series a block of cells gives: a first row and a first column without
+// numbers (the top-left cell aside) are headers. False when the block holds
+// no cells or nothing but headers.
+bool seriesEntriesOfRange(xlsSheet* sheet, const xlsRange& range, bool detectDirection, bool* byRows,
+                          std::vector<SeriesSourceEntry>* entries) {
   int32_t r1 = range.row1, c1 = range.col1, r2 = range.row2, c2 = range.col2;
   if (r1 < 0 || c1 < 0 || r2 < r1 || c2 < c1) return false;
   // Only the cells the sheet holds count: a whole column ends at its last
@@ -292,8 +414,7 @@ bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsR
   if (lastRow < 0) return false;
   r2 = std::min(r2, lastRow);
   c2 = std::min(c2, lastCol);
-  if (detectDirection) *byRows = (r2 - r1) < (c2 - c1);
-  const bool rows = *byRows;
+  const bool rows = detectDirection ? (r2 - r1) < (c2 - c1) : *byRows;
   auto isNumber = [&](int32_t r, int32_t c) {
     const xlsCellRecord* cell = sheet->getCell(r, c);
     return cell != nullptr && cell->isNumber();
@@ -324,25 +445,138 @@ bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsR
   if (r2 > r1 && c2 > c1 && !isFilled(r1, c1) && (headerRow || headerCol)) headerRow = headerCol = true;
   const int32_t dr1 = r1 + (headerRow ? 1 : 0), dc1 = c1 + (headerCol ? 1 : 0);
   if (dr1 > r2 || dc1 > c2) return false;
+  *byRows = rows;
+  const int32_t count = rows ? r2 - dr1 + 1 : c2 - dc1 + 1;
+  entries->clear();
+  for (int32_t k = 0; k < count && k < xlsChartModel::kMaxValidSeries; ++k) {
+    SeriesSourceEntry e;
+    if (rows) {
+      const int32_t r = dr1 + k;
+      e.values = ChartRangeReference(sheet, r, dc1, r, c2);
+      if (headerCol) e.name = ChartRangeReference(sheet, r, c1, r, c1);
+      if (headerRow) e.categories = ChartRangeReference(sheet, r1, dc1, r1, c2);
+    } else {
+      const int32_t c = dc1 + k;
+      e.values = ChartRangeReference(sheet, dr1, c, r2, c);
+      if (headerRow) e.name = ChartRangeReference(sheet, r1, c, r1, c);
+      if (headerCol) e.categories = ChartRangeReference(sheet, dr1, c1, r2, c1);
+    }
+    entries->push_back(std::move(e));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
+                               bool* byRows) {
+  return ChartBuildSeriesFromRanges(chart, sheet, std::vector<xlsRange>{range}, detectDirection, byRows);
+}
+
+bool ChartBuildSeriesFromRanges(xlsChartModel* chart, xlsSheet* sheet, const std::vector<xlsRange>& ranges,
+                                bool detectDirection, bool* byRows) {
+  if (chart == nullptr || sheet == nullptr || byRows == nullptr || ranges.empty()) return false;
+  // The direction is the first block's; each block then gives its own
+  // series with its own headers.
+  bool rows = *byRows;
+  std::vector<SeriesSourceEntry> entries;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    std::vector<SeriesSourceEntry> more;
+    bool direction = rows;
+    if (!seriesEntriesOfRange(sheet, ranges[i], detectDirection && i == 0, &direction, &more)) {
+      if (i == 0) return false;
+      continue;
+    }
+    if (i == 0) rows = direction;
+    entries.insert(entries.end(), more.begin(), more.end());
+  }
+  *byRows = rows;
   chart->initChildren();
   chart->markDirty();
   xlsChart* plot = chart->getPlot();
-  const int32_t count = rows ? r2 - dr1 + 1 : c2 - dc1 + 1;
-  for (int32_t k = 0; k < count && k < xlsChartModel::kMaxValidSeries; ++k) {
-    xlsChartSeries* s = plot->addSeries(k);
+  for (size_t k = 0; k < entries.size() && static_cast<int32_t>(k) < xlsChartModel::kMaxValidSeries; ++k) {
+    xlsChartSeries* s = plot->addSeries(static_cast<int32_t>(k));
     if (s == nullptr) break;
-    if (rows) {
-      const int32_t r = dr1 + k;
-      s->valueRef = ChartRangeReference(sheet, r, dc1, r, c2);
-      if (headerCol) s->nameRef = ChartRangeReference(sheet, r, c1, r, c1);
-      if (headerRow) s->categoryRef = ChartRangeReference(sheet, r1, dc1, r1, c2);
-    } else {
-      const int32_t c = dc1 + k;
-      s->valueRef = ChartRangeReference(sheet, dr1, c, r2, c);
-      if (headerRow) s->nameRef = ChartRangeReference(sheet, r1, c, r1, c);
-      if (headerCol) s->categoryRef = ChartRangeReference(sheet, dr1, c1, r2, c1);
-    }
+    s->valueRef = entries[k].values;
+    s->nameRef = entries[k].name;
+    s->categoryRef = entries[k].categories;
   }
+  ChartRefreshSeries(chart, sheet->getBook());
+  return true;
+}
+
+bool ChartSetSeriesRangeText(xlsChartModel* chart, xlsSheet* sheet, const std::string& text, bool byRows) {
+  if (chart == nullptr || sheet == nullptr || text.empty()) return false;
+  // Every area must name cells of the source sheet (its name may be left
+  // out); a text that does not read changes nothing.
+  std::vector<xlsRange> ranges;
+  std::string list = text;
+  if (list[0] == '=') list.erase(0, 1);
+  if (!list.empty() && list[0] != '(' && list.find(',') != std::string::npos) list = "(" + list + ")";
+  for (const std::string& part : referenceAreas(list)) {
+    const size_t bang = part.rfind('!');
+    if (bang != std::string::npos && !sameName(utf8Of(sheet->getName()), unquotedSheetName(part.substr(0, bang))))
+      return false;
+    const std::string area = bang == std::string::npos ? part : part.substr(bang + 1);
+    xlsRangeRef r;
+    if (area.empty() || readA1Reference(area.c_str(), area.size(), &r) != area.size()) return false;
+    if (!r.isArea) r.row2 = r.row1, r.col2 = r.col1;
+    if (r.whole == 1) r.row1 = 0, r.row2 = xlsLastRow();
+    if (r.whole == 2) r.col1 = 0, r.col2 = xlsLastColumn();
+    ranges.emplace_back(r.row1, r.col1, r.row2, r.col2);
+  }
+  bool rows = byRows;
+  return ChartBuildSeriesFromRanges(chart, sheet, ranges, false, &rows);
+}
+
+bool ChartReconcileSeriesWithRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool byRows,
+                                   bool orientationChanged, std::vector<xlsChartSeries*>* added) {
+  if (added != nullptr) added->clear();
+  if (chart == nullptr || sheet == nullptr) return false;
+  std::vector<SeriesSourceEntry> entries;
+  bool rows = byRows;
+  if (!seriesEntriesOfRange(sheet, range, false, &rows, &entries)) return false;
+  xlsChart* plot = chart->getPlot();
+  std::vector<xlsChartSeries*> had;
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) had.push_back(plot->getSeries(i));
+  const size_t n = std::max(had.size(), entries.size());
+  int32_t previous = -1;
+  for (size_t i = 0; i < n; ++i) {
+    xlsChartSeries* s = i < had.size() ? had[i] : nullptr;
+    if (i >= entries.size()) {
+      // No cells for it any more.
+      plot->removeSeries(s);
+      continue;
+    }
+    const SeriesSourceEntry& e = entries[i];
+    if (s == nullptr) {
+      // A new series with the default formats, numbered after the one
+      // before it.
+      s = plot->addSeries(previous + 1);
+      if (s == nullptr) break;
+      if (added != nullptr) added->push_back(s);
+    } else {
+      // A name read from cells that are no longer its own goes; across a
+      // change of direction every name does.
+      if (orientationChanged || (!s->nameRef.empty() && s->nameRef != e.name)) s->clearName();
+      if (s->categoryRef != e.categories) {
+        for (int32_t k = 0; k < s->getPointCount(); ++k) {
+          if (xlsChartDataPoint* p = s->findPoint(k)) {
+            p->category.clear();
+            p->hasCategoryNumber = 0;
+            p->categoryNumber = 0;
+          }
+        }
+        s->categoryFormat.clear();
+      }
+      if (s->valueRef != e.values) s->valueFormat.clear();
+    }
+    s->valueRef = e.values;
+    s->nameRef = e.name;
+    s->categoryRef = e.categories;
+    previous = s->dataIndex();
+  }
+  chart->markDirty();
   ChartRefreshSeries(chart, sheet->getBook());
   return true;
 }

@@ -9,6 +9,7 @@
 
 class xlsBook;
 class xlsChartModel;
+class xlsChartSeries;
 class xlsRange;
 class xlsSheet;
 
@@ -21,8 +22,8 @@ struct ChartSourceCell {
   std::string format;  // the number format code of the range's first number cell
 };
 
-// The cells of a one-area reference ("Sheet1!$B$2:$B$9", 'quoted' sheet
-// names; a parenthesised list takes its first area), row by row, at most
+// The cells of a reference ("Sheet1!$B$2:$B$9", 'quoted' sheet names; a
+// parenthesised list of areas one area after the other), row by row, at most
 // `limit` of them. A range of whole columns or rows ends at the sheet's last
 // used row or column. The shown texts are made only with `texts`. False
 // when the sheet (or its cells: a sheet not read yet) or the range is not
@@ -40,6 +41,12 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book);
 // other, a space between (at most the first 64 cells). False when the
 // reference's cells are not there.
 bool ChartReadSeriesName(xlsBook* book, const std::string& reference, std::string* name, bool texts = true);
+
+// The sheet the chart's first series takes its values from: `own` (the
+// sheet the chart stands on) when it is that one, another sheet of the
+// workbook, or null (no series, another workbook, a sheet it does not
+// have).
+xlsSheet* ChartSourceSheet(const xlsChartModel* chart, xlsBook* book, xlsSheet* own);
 
 // The reference text of a block of cells of a sheet ("Sheet1!$B$2:$B$9",
 // the sheet name quoted when it needs to be).
@@ -61,6 +68,29 @@ std::string ChartRepointReference(const std::string& reference, const xlsSheet* 
 // block holds no cells.
 bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
                                bool* byRows);
+
+// The same from several blocks of cells (the areas of a selection), one
+// after the other: the direction is detected on the first block, each
+// block gives its own series with its own headers. False (the chart
+// untouched) without blocks or when the first holds no cells to chart.
+bool ChartBuildSeriesFromRanges(xlsChartModel* chart, xlsSheet* sheet, const std::vector<xlsRange>& ranges,
+                                bool detectDirection, bool* byRows);
+
+// The series made again from a range text of the source sheet's cells
+// ("Sheet1!$A$1:$B$5", "($A$1:$B$5,$D$1:$D$5)"), along rows with `byRows`.
+// False (the chart untouched) for a text that does not name cells of that
+// sheet or names none to chart.
+bool ChartSetSeriesRangeText(xlsChartModel* chart, xlsSheet* sheet, const std::string& text, bool byRows);
+
+// Brings the series of `chart` to a new block of cells (its series along
+// rows with `byRows`), keeping what was set on them: series k takes the
+// block's k-th set of cells, series past the block's go, and the block's
+// further sets get new series with the default formats, each numbered after
+// the one before it (`added`, in order). A name read from other cells goes,
+// and with `orientationChanged` every name. False (the chart untouched)
+// when the block holds no cells to chart.
+bool ChartReconcileSeriesWithRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool byRows,
+                                   bool orientationChanged, std::vector<xlsChartSeries*>* added);
 
 // The text that names the data of all series as one block of cells: the
 // values of each series next to the previous series' values on the same

@@ -220,7 +220,8 @@ class SeriesOptionsReplay : public XmlHandler {
       if (is(local, "pt")) {
         const char* v = ChartAttr::find(frame->element->attributes, "idx");
         point_ = v != nullptr ? ChartAttr::atoiLoose(v) : -1;
-      } else if (!is(local, "numRef") && !is(local, "numLit") && !is(local, "numCache") && !is(local, "v")) {
+      } else if (!is(local, "numRef") && !is(local, "numLit") && !is(local, "numCache") && !is(local, "v") &&
+                 !(mode == kBubbleSizes && is(local, "f"))) {
         frame->flags |= kXmlSkip;
       }
       return 1;
@@ -234,9 +235,14 @@ class SeriesOptionsReplay : public XmlHandler {
   }
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override {
     const char* local = ChartAttr::localName(frame->element->name);
+    const uintptr_t mode = frame->binding.user2;
+    if (mode == kBubbleSizes && is(local, "f")) {
+      // The cells the sizes come from.
+      series_->bubbleRef.assign(frame->element->text, static_cast<size_t>(frame->element->textLength));
+      return 0;
+    }
     if (!is(local, "v")) return 0;
     const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
-    const uintptr_t mode = frame->binding.user2;
     if (mode == ChartTypeOptionsReader::kErrorAmounts) {
       ChartTypeOptionsReader::customAmount(series_, frame->binding.user1, point_, text.c_str());
     } else if (mode == kBubbleSizes && point_ >= 0) {

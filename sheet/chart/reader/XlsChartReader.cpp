@@ -1803,6 +1803,7 @@ void xlsChartReader::finish() {
     s->nameRef = b->refs[0];
     s->valueRef = b->refs[1];
     s->categoryRef = b->refs[2];
+    s->bubbleRef = b->refs[3];
     if (combination) {
       for (const auto& g : groupTypes_) {
         if (g.first != b->chartGroup) continue;

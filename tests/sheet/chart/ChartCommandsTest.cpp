@@ -16,6 +16,12 @@
 #include "common/KrTestHeap.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/book/xlsSelection.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/chart/model/ChartAxisScale.h"
@@ -23,6 +29,7 @@
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
@@ -230,6 +237,13 @@ TEST_F(ChartCommandsTest, RefusedInsertionsLeaveNoChart) {
   // A surface of two series is made.
   EXPECT_EQ(insert(8, xlsRange(1, 1, 5, 3)), 1);
   EXPECT_EQ(model()->getPlot()->is3D, 1);
+  // A selected chart of one series is not made a surface: it stays flat
+  // columns.
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2)), 1);
+  EXPECT_EQ(insert(8, xlsRange(0, 0, 0, 0)), -1);
+  EXPECT_EQ(model(1)->getChartType(), xlsChartModel::kColumn);
+  EXPECT_EQ(model(1)->getPlot()->is3D, 0);
 }
 
 TEST_F(ChartCommandsTest, TypeRequestsSetOptionsAndReadBackTheirSubtype) {
@@ -436,9 +450,33 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
   KrGetContext()->m_status.nStatus = 1;
   ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &page), 1);
   std::remove(path.c_str());
+  KrGetContext()->m_nCurScreenWidth = 800;
+  KrGetContext()->m_nCurScreenHeight = 700;
+  {
+    // The screen's cells laid out, headings before them.
+    GetSheetFrame()->setHeadingMode(1);
+    xlsHostView view;
+    view.page = 1;
+    view.dpiX = view.dpiY = 96;
+    view.zoom = 10000;
+    ASSERT_EQ(GetSheetFrame()->layoutForView(view), 1);
+  }
   ASSERT_EQ(SheetInsertChartEvent(record.data(), record.size()), 1);
   xlsSheet* current = GetSheetFrame()->getCurrentSheet();
   ASSERT_EQ(current->getObjects()->count(), 1);
+  {
+    // The new chart stands in the middle of the screen: 600 by 450 pixels
+    // from (100, 125), moved by half the headings before the cells.
+    xlsPainter* painter = GetSheetFrame()->screenPainter();
+    const int32_t dx = painter->layoutOf(false)->getStartPx() / 2, dy = painter->layoutOf(true)->getStartPx() / 2;
+    KrRect at;
+    ASSERT_TRUE(painter->getAnchorRect(current->getObjects()->at(0)->anchor, &at, false, false, false));
+    EXPECT_GT(dx, 0);
+    EXPECT_NEAR(at.left, 100 + dx, 2);
+    EXPECT_NEAR(at.top, 125 + dy, 2);
+    EXPECT_NEAR(at.right, 700 + dx, 2);
+    EXPECT_NEAR(at.bottom, 575 + dy, 2);
+  }
   ASSERT_EQ(SheetGetChartInfo(info.data(), info.size()), 1);
   EXPECT_EQ(getText(info, 38), "Sales");
   EXPECT_EQ(get32(info, 12), 2);
@@ -453,8 +491,72 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
   ASSERT_EQ(SheetGetChartTypeInfo(type.data(), type.size()), 1);
   EXPECT_EQ(get16(type, 2), 3);
   EXPECT_EQ(get16(type, 4), 2);
+  // The pick starts with the chart's cells selected in the document
+  // window; a cancel selects the cells of before the pick again.
+  auto selected = [] {
+    std::unique_ptr<xlsRange> r = GetSheetFrame()->getDocWindow()->getSelectedRange(0);
+    return r != nullptr ? *r : xlsRange(-1, -1, -1, -1);
+  };
+  ASSERT_NE(GetSheetFrame()->getDocWindow(), nullptr);
+  GetSheetFrame()->getDocWindow()->selectRange(5, 5, 5, 5);
   EXPECT_EQ(SheetChartDataRangeEvent(0), 17);
+  EXPECT_TRUE(selected().equals(xlsRange(0, 0, 2, 1)));
+  ASSERT_EQ(SheetChartApplyPickedRange(GetSheetFrame()->charts(), xlsRange(0, 0, 1, 1)), 1);
+  GetSheetFrame()->getDocWindow()->selectRange(0, 0, 1, 1);
+  EXPECT_EQ(SheetChartDataRangeEvent(1), 17);
+  EXPECT_TRUE(selected().equals(xlsRange(0, 0, 2, 1)));
+  {
+    // While the pick runs, a drag over the cells A2:B3 makes them the
+    // chart's range.
+    xlsPainter* painter = GetSheetFrame()->screenPainter();
+    KrRect from, to;
+    painter->getRangeRect(1, 0, 1, 0, &from, true, true);
+    painter->getRangeRect(2, 1, 2, 1, &to, true, true);
+    const int32_t x1 = (from.left + from.right) / 2, y1 = (from.top + from.bottom) / 2;
+    const int32_t x2 = (to.left + to.right) / 2, y2 = (to.top + to.bottom) / 2;
+    GetSheetFrame()->handlePointer(x1, y1, 513, 0, 1, 0, 0);
+    GetSheetFrame()->handlePointer((x1 + x2) / 2, (y1 + y2) / 2, 512, 0, 1, 0, 0);
+    GetSheetFrame()->handlePointer(x2, y2, 512, 0, 1, 0, 0);
+    GetSheetFrame()->handlePointer(x2, y2, 514, 0, 1, 0, 0);
+    EXPECT_TRUE(selected().equals(xlsRange(1, 0, 2, 1)));
+    EXPECT_TRUE(static_cast<xlsChartFrame*>(current->getObjects()->at(0))->sourceRange.equals(xlsRange(1, 0, 2, 1)));
+  }
   EXPECT_EQ(SheetDeleteDataRangeChartObject(), 1);
+  {
+    // A chart placed on a selection of two blocks charts both, one after
+    // the other, and a copy of it too.
+    xlsSheetView* view = GetSheetFrame()->getSheetView();
+    ASSERT_NE(view, nullptr);
+    xlsSelection* selection = view->getSelection();
+    selection->setSingleRange(xlsRange(0, 0, 2, 1));
+    selection->addRange(0, 1, 2, 1);
+    xlsChartFrame placed(current);
+    placed.startPlacement(view, 10, 10);
+    ASSERT_EQ(placed.moreRanges.size(), 1u);
+    ASSERT_NE(SheetChartDrawingOfFrame(&placed), nullptr);
+    EXPECT_EQ(SheetChartDrawingOfFrame(&placed)->model()->getPlot()->getSeriesCount(), 2);
+    xlsChartFrame copy(current);
+    placed.releaseDrawing();
+    copy.copyFrom(&placed, nullptr);
+    ASSERT_NE(SheetChartDrawingOfFrame(&copy), nullptr);
+    EXPECT_EQ(SheetChartDrawingOfFrame(&copy)->model()->getPlot()->getSeriesCount(), 2);
+  }
+  {
+    // A protected sheet among the grouped tabs refuses a chart and a pick.
+    xlsBook* book = GetSheetFrame()->getBook();
+    xlsSheet* second = book->addSheet(1);
+    ASSERT_NE(second, nullptr);
+    second->setName(KrString("Second"));
+    second->setProtected(true);
+    xlsBookWindow* tabs = GetSheetFrame()->getSheetView()->getBookWindow();
+    tabs->setSelected(0, true);
+    tabs->setSelected(1, true);
+    EXPECT_EQ(SheetInsertChartEvent(record.data(), record.size()), -5);
+    EXPECT_EQ(SheetChartDataRangeEvent(0), -5);
+    EXPECT_EQ(current->getObjects()->count(), 1);
+    tabs->setSelected(1, false);
+    second->setProtected(false);
+  }
   // Closing the workbook forgets the selection and the edits.
   CloseSheetFrame();
   EXPECT_EQ(SheetGetChartInfo(info.data(), info.size()), 0);
@@ -738,4 +840,344 @@ TEST_F(ChartCommandsTest, ACopiedChartFrameHoldsItsSourcesChartAsEdited) {
   EXPECT_EQ(again.drawing, nullptr);
   ASSERT_NE(SheetChartDrawingOfFrame(&again), nullptr);
   EXPECT_EQ(SheetChartDrawingOfFrame(&again)->model()->getPlot()->getSeriesCount(), 2);
+}
+
+// A new data range, picked or turned, brings the chart's series to the new
+// cells: what was set on the chart and on its kept series stays, series
+// past the new cells go, and new series look like the chart's (white
+// outlines, the first series' data labels).
+TEST_F(ChartCommandsTest, ANewDataRangeKeepsWhatWasSetOnTheChart) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2), 1, "Weather"), 1);
+  ASSERT_EQ(model()->getPlot()->getSeriesCount(), 1);
+  ASSERT_EQ(SheetChartSetStyleOptions(state, 1), 1);  // white outlines
+  model()->getTitle()->setText("Kept");
+  model()->getPlot()->gapWidth = 40;
+  xlsChartSeries* rain = model()->getPlot()->getSeries(0);
+  rain->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  rain->explosion = 7;
+
+  ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 1);
+  xlsChartModel* m = model();
+  const int32_t white = m->colorIndexOf(0xFFFFFF);
+  EXPECT_EQ(m->getTitle()->getText(), "Kept");
+  EXPECT_EQ(m->getPlot()->gapWidth, 40);
+  ASSERT_EQ(m->getPlot()->getSeriesCount(), 2);
+  EXPECT_EQ(m->getPlot()->getSeries(0)->displayName(), "Rain");
+  EXPECT_EQ(m->getPlot()->getSeries(0)->explosion, 7);
+  xlsChartSeries* snow = m->getPlot()->getSeries(1);
+  EXPECT_EQ(snow->displayName(), "Snow");
+  EXPECT_EQ(snow->dataIndex(), 1);
+  ASSERT_NE(snow->dataLabel, nullptr);
+  EXPECT_EQ(snow->dataLabel->flags, xlsChartDataLabel::kValue);
+  EXPECT_EQ(snow->area.line.style, 1);
+  EXPECT_EQ(snow->area.line.color, white);
+  EXPECT_EQ(snow->area.line.automatic, 0);
+  // Cells with nothing to chart leave the chart as it is.
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(20, 20, 22, 22)), 0);
+  EXPECT_EQ(model()->getPlot()->getSeriesCount(), 2);
+  EXPECT_TRUE(chart()->sourceRange.equals(xlsRange(1, 1, 5, 3)));
+  // A narrower block drops the series past it; the first keeps its label.
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 2)), 1);
+  ASSERT_EQ(model()->getPlot()->getSeriesCount(), 1);
+  EXPECT_EQ(model()->getPlot()->getSeries(0)->explosion, 7);
+  ASSERT_NE(model()->getPlot()->getSeries(0)->dataLabel, nullptr);
+  EXPECT_EQ(SheetChartEndDataRange(state), 1);
+
+  // Series along rows: a series per row named from column B, the names of
+  // the columns gone, the chart's settings kept.
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 0);  // no pick runs
+  ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 1);
+  EXPECT_EQ(SheetChartEndDataRange(state), 1);
+  ASSERT_EQ(insert(0, xlsRange(0, 0, 0, 0), 0, "Kept"), 1);
+  m = model();
+  EXPECT_EQ(m->getPlot()->gapWidth, 40);
+  ASSERT_EQ(m->getPlot()->getSeriesCount(), 4);
+  EXPECT_EQ(m->getPlot()->getSeries(0)->explosion, 7);
+  EXPECT_EQ(m->getPlot()->getSeries(0)->displayName(), "c");
+  EXPECT_EQ(m->getPlot()->getSeries(0)->getPointCount(), 2);
+  EXPECT_EQ(m->getPlot()->getSeries(3)->displayName(), "f");
+}
+
+namespace {
+// A single-chart request of a host type, flat or 3-D, stacked or not.
+int32_t insertShaped(xlsFrameChartState& state, xlsSheet* sheet, int32_t type, bool threeD, bool stacked) {
+  std::vector<uint8_t> record = insertRecord(type, xlsRange(1, 1, 5, 3), 1, "", 2);
+  put16(record, 322, threeD ? 1 : 0);
+  record[324] = stacked ? 1 : 0;
+  xlsChartRequest request;
+  if (!SheetReadChartInsertRecord(record.data(), record.size(), &request)) return -100;
+  return SheetChartInsert(state, sheet, request, false);
+}
+}  // namespace
+
+// Each host type gives a chart its options and its further settings: the
+// category axis between or on its ticks, the depth axis of 3-D lines,
+// areas and surfaces, the bars' overlap, the scatter's bare points, the
+// radar's style, and a new 3-D chart's view in perspective.
+TEST_F(ChartCommandsTest, HostTypesSetTheirAxesOverlapLinesAndView) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    bool threeD, stacked;
+    int32_t between;  // of the category axis, -1 not looked at
+    bool depthAxis;
+    int32_t overlap;  // -1000 not looked at
+  } cases[] = {
+      {"flat columns", 0, false, false, 1, false, 0},
+      {"stacked bars", 1, false, true, 1, false, -100},
+      {"flat lines", 3, false, false, 1, false, -1000},
+      {"3-D lines", 3, true, false, 1, true, -100},
+      {"3-D areas", 5, true, false, 0, true, -1000},
+      {"stacked 3-D areas", 5, true, true, 0, false, -1000},
+      {"a radar", 7, false, false, 1, false, -1000},
+      {"a surface", 8, false, false, 0, true, -100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.clearSelection();
+    ASSERT_EQ(insertShaped(state, sheet, c.type, c.threeD, c.stacked), 1);
+    xlsChart* plot = model(charts() - 1)->getPlot();
+    const xlsChartCategoryScale* category = plot->getCategoryAxis()->categoryScale();
+    ASSERT_NE(category, nullptr);
+    if (c.between >= 0) {
+      EXPECT_EQ(category->between, c.between);
+    }
+    EXPECT_EQ(plot->getSeriesAxis() != nullptr, c.depthAxis);
+    if (c.overlap != -1000) {
+      EXPECT_EQ(plot->overlap, c.overlap);
+    }
+    if (c.type == 8) {
+      EXPECT_EQ(plot->is3D, 1);
+      ASSERT_NE(plot->getSeriesAxis(), nullptr);
+      ASSERT_NE(plot->getSeriesAxis()->categoryScale(), nullptr);
+      EXPECT_EQ(plot->getSeriesAxis()->categoryScale()->between, 0);
+    }
+    if (c.type == 7) {
+      EXPECT_EQ(plot->types.radarStyle, 0);
+    }
+    if (plot->is3D != 0) {
+      // In perspective at distance 30, every value set on purpose.
+      EXPECT_EQ(plot->types.rightAngleAxes, 0);
+      EXPECT_EQ(plot->types.perspective, 30);
+      EXPECT_EQ(plot->viewFlags & 7, 7);
+    }
+  }
+  // A scatter's series are points: no line, their automatic markers.
+  state.clearSelection();
+  ASSERT_EQ(insertShaped(state, sheet, 4, false, false), 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    const xlsChartSeries* s = model(charts() - 1)->getPlot()->getSeries(i);
+    EXPECT_EQ(s->area.line.style, kChartNoLine) << i;
+    EXPECT_EQ(s->marker.automatic, 1) << i;
+  }
+  // A 3-D pie faces the viewer, raised to 30 degrees.
+  state.clearSelection();
+  ASSERT_EQ(insertShaped(state, sheet, 2, true, false), 1);
+  const xlsChart* pie = model(charts() - 1)->getPlot();
+  EXPECT_EQ(pie->types.rotY, 0);
+  EXPECT_EQ(pie->types.rotX, 30);
+}
+
+// Re-typing a chart fixes up what its old kind left: a 3-D pie puts the
+// rotation aside and a chart leaving the pies takes it back with its
+// slices drawn in; a combination chart goes back to one axis group; lines
+// turned to points get each series' marker; data labels move to a place
+// the new type has.
+TEST_F(ChartCommandsTest, ReTypingFixesUpWhatTheOldKindLeft) {
+  ASSERT_EQ(insertShaped(state, sheet, 0, true, false), 1);
+  xlsChartModel* m = model();
+  xlsChart* plot = m->getPlot();
+  plot->types.rotY = 40;
+  ASSERT_EQ(insertShaped(state, sheet, 2, true, false), 1);  // to a 3-D pie
+  EXPECT_EQ(m->getChartType(), xlsChartModel::kPie);
+  EXPECT_EQ(plot->types.rotY, 0);
+  EXPECT_EQ(plot->types.savedRotY, 40);
+  EXPECT_NE(plot->viewFlags & 1, 0);
+  plot->getSeries(0)->explosion = 12;
+  ASSERT_EQ(insertShaped(state, sheet, 0, true, false), 1);  // back to columns
+  EXPECT_EQ(plot->types.rotY, 40);
+  EXPECT_EQ(plot->getSeries(0)->explosion, 0);
+
+  // A combination chart's second axis group goes.
+  ASSERT_EQ(insertShaped(state, sheet, 10, false, false), 1);
+  plot->setValueAxisCount(2);
+  plot->getSeries(1)->setAxisGroup(1);
+  ASSERT_EQ(insertShaped(state, sheet, 0, false, false), 1);
+  EXPECT_EQ(plot->getValueAxisCount(), 1);
+  EXPECT_EQ(plot->getSeries(1)->getAxisGroup(), 0);
+
+  // Lines turned into a scatter: a marker by the series' place.
+  ASSERT_EQ(insertShaped(state, sheet, 3, false, false), 1);
+  ASSERT_EQ(insertShaped(state, sheet, 4, false, false), 1);
+  EXPECT_EQ(m->getChartType(), xlsChartModel::kScatter);
+  for (int32_t i = 0; i < 2; ++i)
+    EXPECT_EQ(plot->getSeries(i)->marker.markerType,
+              xlsChartMarker::autoMarkerType(plot->getSeries(i)->dataIndex())) << i;
+
+  // Labels above their columns: a pie has no "above" (best fit), a flat
+  // line no "best fit" (below), columns no "below" (outside end).
+  ASSERT_EQ(insertShaped(state, sheet, 0, false, false), 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    xlsChartDataLabel* label = plot->getSeries(i)->getOrCreateLabel();
+    label->flags = xlsChartDataLabel::kValue;
+    label->placement = xlsChartDataLabel::kAbove;
+  }
+  const struct {
+    int32_t type;
+    int16_t placement;
+  } kMoves[] = {{2, xlsChartDataLabel::kBestFit}, {3, xlsChartDataLabel::kBelow}, {0, xlsChartDataLabel::kOutsideEnd}};
+  for (const auto& move : kMoves) {
+    ASSERT_EQ(insertShaped(state, sheet, move.type, false, false), 1) << move.type;
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(plot->getSeries(i)->dataLabel->placement, move.placement) << move.type;
+  }
+  // Host type 11 keeps the kind and the labels where they are.
+  plot->getSeries(0)->dataLabel->placement = xlsChartDataLabel::kInsideBase;
+  ASSERT_EQ(insertShaped(state, sheet, 3, false, false), 1);  // lines
+  plot->getSeries(0)->dataLabel->placement = xlsChartDataLabel::kAbove;
+  ASSERT_EQ(insertShaped(state, sheet, 11, false, false), 1);
+  EXPECT_EQ(m->getChartType(), xlsChartModel::kLine);
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->placement, xlsChartDataLabel::kAbove);
+}
+
+// The legend codes of a request: hidden, or a place with automatic layout
+// for the corner, the top and the left only; a code the chart's legend
+// already has still sets the layout.
+TEST_F(ChartCommandsTest, LegendCodesGiveThePlaceAndTheLayout) {
+  const struct {
+    int32_t code;
+    uint8_t visible;
+    int16_t position;
+    uint8_t autoLayout;
+  } kCodes[] = {{1, 1, 4, 1}, {2, 1, 2, 0}, {3, 1, 3, 1}, {4, 1, 0, 0}, {5, 1, 1, 1}, {0, 0, -1, 0}};
+  for (const bool again : {false, true}) {
+    for (const auto& c : kCodes) {
+      SCOPED_TRACE(c.code);
+      if (!again) state.clearSelection();
+      ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "", c.code), 1);
+      xlsChartLegend& legend = model(charts() - 1)->legend();
+      EXPECT_EQ(legend.visible, c.visible);
+      if (c.visible == 0) continue;
+      EXPECT_EQ(legend.position, c.position);
+      EXPECT_EQ(legend.autoPosition, c.autoLayout);
+      // The same code on a chart whose layout was changed.
+      legend.autoPosition = c.autoLayout != 0 ? 0 : 1;
+      ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "", c.code), 1);
+      EXPECT_EQ(legend.autoPosition, c.autoLayout);
+    }
+  }
+}
+
+// With drawing objects selected (but not one chart), a chart asked of a
+// single cell or of whole columns is made of the cells under the first
+// selected object; without objects whole columns end at the used range.
+TEST_F(ChartCommandsTest, NarrowRequestsTakeTheCellsUnderTheSelectedObject) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2)), 1);
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
+  ASSERT_EQ(charts(), 2);
+  chart(0)->anchor = xlsAnchor{1, 3, 1, 5};  // over B2:D6
+  state.clearSelection();
+  state.selectObject(sheet, chart(0));
+  state.selectObject(sheet, chart(1));
+  ASSERT_EQ(insert(3, xlsRange(20, 20, 20, 20)), 1);
+  ASSERT_EQ(charts(), 3);
+  EXPECT_TRUE(chart(2)->sourceRange.equals(xlsRange(1, 1, 5, 3)));
+  EXPECT_EQ(model(2)->getPlot()->getSeriesCount(), 2);
+  // Whole columns B:C end at the used rows.
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(0, 1, xlsLastRow(), 2)), 1);
+  EXPECT_TRUE(chart(3)->sourceRange.equals(xlsRange(1, 1, 5, 2)));
+}
+
+// A pie asked for without a title shows the automatic one; a title given
+// is shown as it is.
+TEST_F(ChartCommandsTest, APieWithoutATitleTakesTheAutomaticOne) {
+  ASSERT_EQ(insert(2, xlsRange(1, 1, 5, 2), 1, ""), 1);
+  EXPECT_TRUE(model()->hasTitle());
+  EXPECT_TRUE(model()->getTitle()->isDefaultText());
+  ASSERT_EQ(insert(2, xlsRange(1, 1, 5, 2), 1, "Rainfall"), 1);
+  EXPECT_TRUE(model()->hasTitle());
+  EXPECT_EQ(model()->getTitle()->shownText(), "Rainfall");
+  // Columns without a title have none.
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2), 1, ""), 1);
+  EXPECT_FALSE(model(1)->hasTitle());
+}
+
+// A new chart plots visible cells only even when the request says
+// otherwise; a re-typed chart takes the request's choice.
+TEST_F(ChartCommandsTest, NewChartsPlotVisibleCellsOnly) {
+  std::vector<uint8_t> record = insertRecord(0, xlsRange(1, 1, 5, 3), 1, "", 2);
+  record[331] = 0;
+  xlsChartRequest request;
+  ASSERT_TRUE(SheetReadChartInsertRecord(record.data(), record.size(), &request));
+  ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1);
+  EXPECT_EQ(model()->getPlot()->plotVisibleOnly, 1);
+  chart()->dirty = 0;  // painted
+  ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1);
+  EXPECT_EQ(model()->getPlot()->plotVisibleOnly, 0);
+  // The re-typed chart is drawn again.
+  EXPECT_EQ(chart()->dirty, 1);
+}
+
+// Cancelling a pick that applied nothing leaves the chart as it is: a
+// chart whose series name cells of another sheet keeps them, and turned to
+// the other direction it stays on that sheet.
+TEST_F(ChartCommandsTest, ACancelledPickThatAppliedNothingLeavesTheChart) {
+  xlsSheet* other = owned->addSheet(1);
+  ASSERT_NE(other, nullptr);
+  other->setName(KrString("Other"));
+  for (int32_t r = 2; r <= 5; ++r) other->getOrCreateCell(r, 2)->setNumber(100 + r);
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2)), 1);
+  xlsChartSeries* s = model()->getPlot()->getSeries(0);
+  s->valueRef = "Other!$C$3:$C$6";
+  s->nameRef.clear();
+  chart()->hasSourceRange = 0;  // a chart of the file
+  const xlsChartModel* before = model();
+  ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
+  ASSERT_EQ(SheetChartChangeDataRange(state, 1), 17);
+  EXPECT_EQ(model(), before);
+  EXPECT_EQ(model()->getPlot()->getSeries(0)->valueRef, "Other!$C$3:$C$6");
+  EXPECT_EQ(SheetChartEndDataRange(state), 1);
+  // Turned to series along rows, the chart stays on the cells of its sheet.
+  ASSERT_EQ(insert(0, xlsRange(0, 0, 0, 0), 0), 1);
+  ASSERT_EQ(model()->getPlot()->getSeriesCount(), 4);
+  for (int32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(model()->getPlot()->getSeries(i)->valueRef.rfind("Other!", 0), 0u) << model()->getPlot()->getSeries(i)->valueRef;
+  double v = 0;
+  ASSERT_TRUE(model()->getPlot()->getSeries(3)->valueAt(0, &v));
+  EXPECT_EQ(v, 105);
+}
+
+// A new chart asked for in another style takes that style's formats: a
+// dark style's chart area has no border and light texts; the style it has
+// already changes nothing.
+TEST_F(ChartCommandsTest, ANewChartInAnotherStyleTakesItsFormats) {
+  std::vector<uint8_t> record = insertRecord(0, xlsRange(1, 1, 5, 3), 1, "", 2);
+  put16(record, 328, 42);
+  xlsChartRequest request;
+  ASSERT_TRUE(SheetReadChartInsertRecord(record.data(), record.size(), &request));
+  ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1);
+  EXPECT_EQ(model()->styleNumber, 42);
+  EXPECT_EQ(model()->getChartAreaText()->area.line.style, kChartNoLine);
+  EXPECT_EQ(model()->legend().colorIndex, xlsChartStyle::textColor(model(), 42));
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);  // style 2, as a new chart has
+  EXPECT_EQ(model(1)->getChartAreaText()->area.line.style, 1);
+}
+
+// A selected chart counts as active only when its information can be read:
+// a chart frame with no chart to show does not.
+TEST_F(ChartCommandsTest, AChartWithoutInformationIsNotActive) {
+  auto* bare = new xlsChartFrame(sheet);
+  bare->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(bare));
+  state.selectObject(sheet, bare);
+  ASSERT_EQ(state.singleSelectedChart(), bare);
+  EXPECT_EQ(SheetChartIsActive(state), 0);
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
+  EXPECT_EQ(SheetChartIsActive(state), 1);
 }

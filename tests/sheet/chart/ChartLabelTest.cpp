@@ -2702,3 +2702,32 @@ TEST_F(ChartLegendTest, LongPieLabelsWrapWithinAShareOfTheChart) {
   ASSERT_NE(shortOne, nullptr);
   EXPECT_LT(shortOne->height, pie->getEntry(0)->labelView()->height);
 }
+
+// Both readers of a chart part keep the cells a series' bubble sizes come
+// from, beside the cached sizes.
+TEST_F(ChartLegendTest, BubbleSizesKeepTheirCells) {
+  const std::string bubbles =
+      "<c:bubbleChart><c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:xVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>3</c:v></c:pt>"
+      "</c:numLit></c:xVal><c:yVal><c:numRef><c:f>Data!$B$2:$B$3</c:f><c:numCache><c:ptCount val=\"2\"/>"
+      "<c:pt idx=\"0\"><c:v>5</c:v></c:pt><c:pt idx=\"1\"><c:v>7</c:v></c:pt></c:numCache></c:numRef></c:yVal>"
+      "<c:bubbleSize><c:numRef><c:f>Data!$C$2:$C$3</c:f><c:numCache><c:ptCount val=\"2\"/>"
+      "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>4</c:v></c:pt></c:numCache></c:numRef></c:bubbleSize>"
+      "</c:ser><c:axId val=\"11\"/><c:axId val=\"22\"/></c:bubbleChart>"
+      "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx>"
+      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+  const std::string xml = space(plotArea(bubbles));
+  ChartReaderModel tree;
+  ChartTreeBuilder::buildFromXml(&tree, xml.data(), xml.size());
+  std::unique_ptr<xlsChartDrawing> streamed = read(xml);
+  ASSERT_NE(streamed, nullptr);
+  for (const xlsChartModel* m : {static_cast<const xlsChartModel*>(&tree), static_cast<const xlsChartModel*>(streamed->model())}) {
+    ASSERT_EQ(m->getPlot()->getSeriesCount(), 1);
+    const xlsChartSeries* s = m->getPlot()->getSeries(0);
+    EXPECT_EQ(s->bubbleRef, "Data!$C$2:$C$3");
+    EXPECT_EQ(s->valueRef, "Data!$B$2:$B$3");
+    double size = 0;
+    ASSERT_TRUE(s->options.bubbleSize(1, &size));
+    EXPECT_EQ(size, 4);
+  }
+}

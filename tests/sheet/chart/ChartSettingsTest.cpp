@@ -15,6 +15,8 @@
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/notes/xlsName.h"
 #include "sheet/values/xlsTextBuffer.h"
 #include "sheet/values/xlsValue.h"
 
@@ -465,4 +467,216 @@ TEST_F(ChartSettingsTest, CachedDataFillTheDataSheetAndTheSeriesFollowIt) {
   EXPECT_EQ(ChartRefreshSeries(&chart, &book), 2);
   EXPECT_DOUBLE_EQ(value(1, 0), 42);
   EXPECT_DOUBLE_EQ(value(0, 2), 2.5);
+}
+
+// Categories read from cells that run along the values name the points;
+// a category range that does not, of three cells or fewer, leaves the
+// points numbered, and a longer one names the points it reaches.
+TEST_F(ChartSettingsTest, CategoriesNotAlongTheValuesNumberThePointsWhenShort) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  for (int32_t r = 1; r <= 6; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+  }
+  const struct {
+    const char* categories;
+    const char* labels;  // of the six points, "." for none
+  } kCases[] = {
+      {"Data!$A$2:$A$7", "bcdefg"},
+      {"Data!$A$2:$A$3", "123456"},
+      {"Data!$A$2:$A$4", "123456"},
+      {"Data!$A$2:$A$5", "bcde.."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.categories);
+    while (plot()->getSeriesCount() > 0) plot()->removeSeries(plot()->getSeries(0));
+    xlsChartSeries* series = plot()->addSeries(0);
+    series->valueRef = "Data!$B$2:$B$7";
+    series->categoryRef = c.categories;
+    ChartRefreshSeries(&chart, &book);
+    ASSERT_EQ(series->getPointCount(), 6);
+    std::string labels;
+    for (int32_t k = 0; k < 6; ++k) {
+      const xlsChartDataPoint* p = series->findPoint(k);
+      labels += p != nullptr && !p->category.empty() ? p->category : ".";
+    }
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
+// A reference over several areas reads them one after the other; an area
+// that cannot be read leaves the series what it holds.
+TEST_F(ChartSettingsTest, ReferencesOverSeveralAreasReadEveryArea) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("My Data"));
+  for (int32_t r = 1; r <= 6; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+  }
+  xlsChartSeries* series = plot()->addSeries(0);
+  series->valueRef = "('My Data'!$B$2:$B$3,'My Data'!$B$5:$B$7)";
+  series->categoryRef = "('My Data'!$A$2:$A$3,'My Data'!$A$5:$A$7)";
+  ChartRefreshSeries(&chart, &book);
+  ASSERT_EQ(series->getPointCount(), 5);
+  std::string values, labels;
+  for (int32_t k = 0; k < 5; ++k) {
+    double v = 0;
+    ASSERT_TRUE(series->valueAt(k, &v)) << k;
+    values += std::to_string(static_cast<int32_t>(v));
+    labels += series->findPoint(k)->category;
+  }
+  EXPECT_EQ(values, "12456");
+  EXPECT_EQ(labels, "bcefg");
+  // A second area on a sheet the workbook does not have: nothing read.
+  series->valueRef = "('My Data'!$B$2:$B$3,Gone!$B$5:$B$7)";
+  ChartRefreshSeries(&chart, &book);
+  EXPECT_EQ(series->getPointCount(), 5);
+}
+
+// Bubble sizes follow their cells as the values do: a changed cell gives
+// its new size, a cell without a number no size.
+TEST_F(ChartSettingsTest, BubbleSizesFollowTheirCells) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  for (int32_t r = 1; r <= 3; ++r) {
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+    sheet->getOrCreateCell(r, 2)->setNumber(10 * r);
+  }
+  xlsChartSeries* series = plot()->addSeries(0);
+  series->valueRef = "Data!$B$2:$B$4";
+  series->bubbleRef = "Data!$C$2:$C$4";
+  series->options.setBubbleSize(0, 99);  // a stale cached size
+  ChartRefreshSeries(&chart, &book);
+  double size = 0;
+  ASSERT_TRUE(series->options.bubbleSize(0, &size));
+  EXPECT_EQ(size, 10);
+  sheet->getOrCreateCell(2, 2)->setNumber(7);
+  sheet->getOrCreateCell(3, 2)->setString(KrString("n/a"));
+  ChartRefreshSeries(&chart, &book);
+  ASSERT_TRUE(series->options.bubbleSize(1, &size));
+  EXPECT_EQ(size, 7);
+  EXPECT_FALSE(series->options.bubbleSize(2, &size));
+}
+
+// A reference through a defined name reads the cells the name refers to,
+// a workbook's name and a sheet's own alike; an unknown name leaves the
+// series what it holds.
+TEST_F(ChartSettingsTest, ReferencesThroughDefinedNamesReadTheirCells) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  for (int32_t r = 1; r <= 4; ++r) sheet->getOrCreateCell(r, 1)->setNumber(r);
+  auto define = [&](const char* text, const char* refers, int32_t scope) {
+    auto* name = new xlsName(&book);
+    name->setName(KrString(text));
+    name->setScope(scope);
+    name->setPendingText(refers);
+    book.addName(name);
+  };
+  define("Sales", "Data!$B$2:$B$4", 0);
+  define("Split", "Data!$B$2,Data!$B$5", 0);
+  const struct {
+    const char* ref;
+    const char* values;
+  } kCases[] = {{"[0]!Sales", "123"}, {"Sales", "123"}, {"Data!Sales", "123"}, {"Split", "14"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ref);
+    while (plot()->getSeriesCount() > 0) plot()->removeSeries(plot()->getSeries(0));
+    xlsChartSeries* series = plot()->addSeries(0);
+    series->valueRef = c.ref;
+    ChartRefreshSeries(&chart, &book);
+    std::string values;
+    for (int32_t k = 0; k < series->getPointCount(); ++k) {
+      double v = 0;
+      if (series->valueAt(k, &v)) values += std::to_string(static_cast<int32_t>(v));
+    }
+    EXPECT_EQ(values, c.values);
+  }
+  xlsChartSeries* series = plot()->getSeries(0);
+  series->valueRef = "[0]!Nothing";
+  series->setPointCount(1);
+  series->setValue(0, 9);
+  ChartRefreshSeries(&chart, &book);
+  double v = 0;
+  ASSERT_TRUE(series->valueAt(0, &v));
+  EXPECT_EQ(v, 9);
+}
+
+// Series from several blocks of cells: each block gives its series with
+// its own headers, one block after the other; a first block without cells
+// leaves the chart as it was.
+TEST_F(ChartSettingsTest, SeriesFromSeveralBlocksFollowOneAnother) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  sheet->getOrCreateCell(0, 1)->setString(KrString("Rain"));
+  sheet->getOrCreateCell(0, 3)->setString(KrString("Snow"));
+  for (int32_t r = 1; r <= 3; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+    sheet->getOrCreateCell(r, 3)->setNumber(10 * r);
+  }
+  bool byRows = true;
+  ASSERT_TRUE(ChartBuildSeriesFromRanges(&chart, sheet, {xlsRange(0, 0, 3, 1), xlsRange(0, 3, 3, 3)}, true, &byRows));
+  EXPECT_FALSE(byRows);
+  ASSERT_EQ(plot()->getSeriesCount(), 2);
+  EXPECT_EQ(plot()->getSeries(0)->displayName(), "Rain");
+  EXPECT_EQ(plot()->getSeries(0)->categoryRef, "Data!$A$2:$A$4");
+  EXPECT_EQ(plot()->getSeries(1)->displayName(), "Snow");
+  EXPECT_EQ(plot()->getSeries(1)->valueRef, "Data!$D$2:$D$4");
+  double v = 0;
+  ASSERT_TRUE(plot()->getSeries(1)->valueAt(2, &v));
+  EXPECT_EQ(v, 30);
+  EXPECT_FALSE(ChartBuildSeriesFromRanges(&chart, sheet, {xlsRange(20, 20, 22, 22), xlsRange(0, 3, 3, 3)}, true, &byRows));
+  EXPECT_EQ(plot()->getSeriesCount(), 2);
+  EXPECT_FALSE(ChartBuildSeriesFromRanges(&chart, sheet, {}, true, &byRows));
+  // The same blocks as a range text of the sheet; texts that name other
+  // sheets or no cells change nothing.
+  const struct {
+    const char* text;
+    bool taken;
+  } kTexts[] = {{"Data!$A$1:$B$4,Data!$D$1:$D$4", true}, {"($A$1:$B$4,$D$1:$D$4)", true}, {"Other!$A$1:$B$4", false},
+                {"Data!$A$1:$B$4,nonsense", false}, {"", false}};
+  for (const auto& c : kTexts) {
+    SCOPED_TRACE(c.text);
+    plot()->getSeries(1)->valueRef = "kept";
+    EXPECT_EQ(ChartSetSeriesRangeText(&chart, sheet, c.text, false), c.taken);
+    ASSERT_EQ(plot()->getSeriesCount(), 2);
+    EXPECT_EQ(plot()->getSeries(1)->valueRef, c.taken ? "Data!$D$2:$D$4" : "kept");
+  }
+}
+
+// The source sheet is the one the first series takes its values from: the
+// chart's own, another of the workbook, or none.
+TEST_F(ChartSettingsTest, TheSourceSheetIsTheFirstSeriesSheet) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* own = book.getSheet(0);
+  own->setName(KrString("Chart"));
+  xlsSheet* data = book.addSheet(1);
+  ASSERT_NE(data, nullptr);
+  data->setName(KrString("My Data"));
+  EXPECT_EQ(ChartSourceSheet(&chart, &book, own), nullptr);  // no series
+  xlsChartSeries* series = plot()->addSeries(0);
+  const struct {
+    const char* ref;
+    xlsSheet* sheet;
+  } kCases[] = {{"Chart!$B$2:$B$4", own},
+                {"'My Data'!$B$2:$B$4", data},
+                {"('My Data'!$B$2,Chart!$B$3)", data},
+                {"[2]Other!$B$2", nullptr},
+                {"Gone!$A$1", nullptr}};
+  for (const auto& c : kCases) {
+    series->valueRef = c.ref;
+    EXPECT_EQ(ChartSourceSheet(&chart, &book, own), c.sheet) << c.ref;
+  }
 }

@@ -2969,3 +2969,23 @@ TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   EXPECT_EQ(n.legend().positionGiven, 0);
   EXPECT_EQ(n.legend().widthPt, 72);
 }
+
+// A series' fourth reference names the cells of its bubble sizes.
+TEST_F(XlsChartTest, TheFourthReferenceNamesTheBubbleSizes) {
+  Stream st;
+  st.rec(0x1033, {});
+  st.rec(0x1003, W({1, 1, 3, 3, 1, 3}));  // Series with bubble sizes
+  st.rec(0x1033, {});
+  st.rec(0x1051, Brai(0, 1));
+  st.rec(0x1051, Brai(1, 2));
+  st.rec(0x1051, Brai(3, 2));
+  st.s.references = {"", "Sheet1!$B$1:$B$3", "Sheet1!$C$1:$C$3"};
+  st.rec(0x1034, {});
+  st.rec(0x1034, {});
+  st.rec(0x000A, {});
+  ChartReaderModel m;
+  Read(&m, st.s);
+  ASSERT_EQ(m.getPlot()->getSeriesCount(), 1);
+  EXPECT_EQ(m.getPlot()->getSeries(0)->valueRef, "Sheet1!$B$1:$B$3");
+  EXPECT_EQ(m.getPlot()->getSeries(0)->bubbleRef, "Sheet1!$C$1:$C$3");
+}
