@@ -40,6 +40,7 @@
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "kwp/base/KwpTimeSlice.h"
+#include "platform/BTrace.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
@@ -219,6 +220,7 @@ char16_t SequenceChar(uint32_t s, uint32_t n) {
 std::u16string Hwp30OutlineText(const uint8_t* data) {
   const uint32_t type = data[2];
   const uint32_t level = data[3] <= 6 ? data[3] : 0;
+  if (data[3] > 6) BTrace("[%s][%d] processOutline bStep Data Error", "hwp30", __LINE__);
   auto numberOf = [&](uint32_t l) { return static_cast<uint32_t>(Le16(data + 4 + 2 * l)); };
   std::u16string out;
   auto digits = [&](uint32_t v) {
