@@ -1063,7 +1063,10 @@ bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth,
         record(doc, kHwpCorrupt);
         return false;
       }
-      for (char16_t unit : Hwp30OutlineText(data)) put(unit);
+      for (char16_t unit : Hwp30OutlineText(data)) {
+        p->labelUnits.push_back(static_cast<uint32_t>(p->text.size()));
+        put(unit);
+      }
       return true;
     }
     case 29: {

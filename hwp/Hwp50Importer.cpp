@@ -297,6 +297,8 @@ constexpr uint8_t kLinkTextFlags = 196;
 constexpr uint8_t kLinkEndFlags = 194;
 // A character the format's private-use table gave.
 constexpr uint8_t kPrivateUseFlags = 32;
+// The kind flags of a paragraph label's characters (a numbering's label).
+constexpr uint8_t kLabelFlags = 8;
 // The flags of a memo's start and end marks.
 constexpr uint8_t kMemoStartFlags = 1;
 constexpr uint8_t kMemoEndFlags = 2;
@@ -888,6 +890,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     }
   };
   size_t privateUse = 0;
+  size_t label = 0;
   for (size_t at = 0; at < p.text.size(); ++at) {
     const uint32_t pos = p.positions[at];
     while (run + 1 < p.runs.size() && p.runs[run + 1].start <= pos) {
@@ -907,8 +910,11 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       // A character of the format's private-use table keeps the mark that
       // measures it as a half-width sign.
       const bool fromTable = privateUse < p.privateUse.size() && p.privateUse[privateUse] == at;
+      // A generated paragraph number is the paragraph's label, not its text.
+      while (label < p.labelUnits.size() && p.labelUnits[label] < at) ++label;
+      const bool isLabel = label < p.labelUnits.size() && p.labelUnits[label] == at;
       c.set(static_cast<uint16_t>(p.text[at]), cellProps, kKwpCharText,
-            fromTable ? kPrivateUseFlags : 0);
+            isLabel ? kLabelFlags : fromTable ? kPrivateUseFlags : 0);
     }
     cells.push_back(c);
   }

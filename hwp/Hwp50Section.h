@@ -140,6 +140,9 @@ struct Hwp50Paragraph {
   std::vector<uint32_t> fieldEnds;
   // The text indexes, in order, of characters the private-use table gave.
   std::vector<uint32_t> privateUse;
+  // The text indexes, in order, of the characters of a generated paragraph
+  // number (the outline number of a 3.0 paragraph): they become label cells.
+  std::vector<uint32_t> labelUnits;
   // Extended controls in text order, each with the text index it stands at.
   std::vector<std::unique_ptr<Hwp50Control>> controls;
 };
