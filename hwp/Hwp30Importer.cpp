@@ -40,6 +40,7 @@
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "kwp/base/KwpTimeSlice.h"
+#include "platform/BTrace.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
@@ -219,6 +220,7 @@ char16_t SequenceChar(uint32_t s, uint32_t n) {
 std::u16string Hwp30OutlineText(const uint8_t* data) {
   const uint32_t type = data[2];
   const uint32_t level = data[3] <= 6 ? data[3] : 0;
+  if (data[3] > 6) BTrace("[%s][%d] processOutline bStep Data Error", "hwp30", __LINE__);
   auto numberOf = [&](uint32_t l) { return static_cast<uint32_t>(Le16(data + 4 + 2 * l)); };
   std::u16string out;
   auto digits = [&](uint32_t v) {
@@ -286,6 +288,39 @@ std::u16string Hwp30OutlineText(const uint8_t* data) {
   if (after != 0) out.push_back(static_cast<char16_t>(after));
   out.push_back(u' ');
   return out;
+}
+
+void Hwp30OutlineNumbering(const uint8_t* data, int16_t* format, uint8_t* lineLevel) {
+  const uint32_t type = data[2];
+  const uint32_t level = data[3] <= 6 ? data[3] : 0;
+  // The document's number format of a sequence style.
+  static const int16_t kFormats[23] = {1, 2, 3, 4, 5, 5, 6, 7, 4, 5, 5, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127};
+  auto formatOf = [](uint32_t s) -> int16_t { return s >= 1 && s <= 23 ? kFormats[s - 1] : 0; };
+  if (type <= 2) {
+    // Written out as digits: the level record stays empty; the lines take
+    // level 1.
+    *format = -1;
+    *lineLevel = 1;
+    return;
+  }
+  *lineLevel = static_cast<uint8_t>(level);
+  if (type <= 5) {
+    static const uint8_t kStyles[3][7] = {
+        {1, 5, 0, 5, 0, 5, 2}, {1, 3, 0, 4, 0, 4, 2}, {0, 5, 0, 5, 0, 5, 4}};
+    *format = formatOf(kStyles[type - 3][level]);
+    return;
+  }
+  // The bullet sets' styles are their bullet characters.
+  const uint32_t style = type >= 129 && type <= 132 ? 0x2022u : Le16(data + 18 + 2 * level);
+  const uint32_t n = Le16(data + 4 + 2 * level);
+  if (style > 12 && style != 128) {
+    *format = 127;  // a bullet
+  } else if (style < 12 && SequenceChar(style, n) != 0) {
+    *format = formatOf(style);
+  } else {
+    *format = 0;
+  }
 }
 
 Hwp30Importer::Hwp30Importer(const char* path) : Hwp50Importer(path) {}
@@ -1061,7 +1096,12 @@ bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth,
         record(doc, kHwpCorrupt);
         return false;
       }
-      for (char16_t unit : Hwp30OutlineText(data)) put(unit);
+      p->hasOutline = true;
+      Hwp30OutlineNumbering(data, &p->outlineFormat, &p->outlineLineLevel);
+      for (char16_t unit : Hwp30OutlineText(data)) {
+        p->labelUnits.push_back(static_cast<uint32_t>(p->text.size()));
+        put(unit);
+      }
       return true;
     }
     case 29: {

@@ -35,6 +35,10 @@ std::u16string Hwp30ExpandDateCode(const uint8_t* data);
 // data (kind, type, level, seven numbers, seven styles, seven pairs of the
 // characters before and after).
 std::u16string Hwp30OutlineText(const uint8_t* data);
+// The list definition an outline number's data gives its paragraph: the
+// number format of its one level (-1: an empty level) and the level the
+// paragraph's lines take.
+void Hwp30OutlineNumbering(const uint8_t* data, int16_t* format, uint8_t* lineLevel);
 
 class Hwp30Importer : public Hwp50Importer {
  public:

@@ -17,6 +17,10 @@
 #include "hwp/Hwp50Distribution.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Numbering.h"
+#include "kwp/base/KwpFontRecord.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumberingList.h"
+#include "kwp/model/styles/KwpNumbering.h"
 #include "hwp/Hwp50Section.h"
 #include "image/KrOleObject.h"
 #include "kwp/base/KwpCharProps.h"
@@ -297,6 +301,8 @@ constexpr uint8_t kLinkTextFlags = 196;
 constexpr uint8_t kLinkEndFlags = 194;
 // A character the format's private-use table gave.
 constexpr uint8_t kPrivateUseFlags = 32;
+// The kind flags of a paragraph label's characters (a numbering's label).
+constexpr uint8_t kLabelFlags = 8;
 // The flags of a memo's start and end marks.
 constexpr uint8_t kMemoStartFlags = 1;
 constexpr uint8_t kMemoEndFlags = 2;
@@ -562,6 +568,26 @@ uint16_t Hwp50Importer::rangeTagged(KwpDoc* doc, const Hwp50Paragraph& p, uint32
     }
   }
   return out;
+}
+
+int32_t Hwp50Importer::outlineNumbering(KwpDoc* doc, const Hwp50Paragraph& p, int32_t labelProps) {
+  KwpNumbering def;
+  def.labelProps = doc->m_charProps.recordAt(labelProps);
+  auto face = [&](uint16_t font) {
+    const KwpFontRecord* r = doc->m_fonts.getAt(font);
+    if (r == nullptr) return KrString();
+    return KrString(reinterpret_cast<const KrChar*>(r->faceName), static_cast<uint32_t>(r->faceNameLength()));
+  };
+  // The label names its faces; its font indexes are not the document's.
+  def.eastAsianFace = face(def.labelProps.eastAsianFont);
+  def.latinFace = face(def.labelProps.latinFont);
+  def.labelProps.eastAsianFont = 0;
+  def.labelProps.latinFont = 0;
+  auto* level = new KwpNumberLevel();
+  if (p.outlineFormat >= 0) level->format = p.outlineFormat;
+  def.appendLevel(level);
+  const int32_t index = doc->m_numbering.findOrAdd(def);
+  return doc->m_numbering.getAt(index) != nullptr ? index + 1 : 0;
 }
 
 int32_t Hwp50Importer::paraProps(KwpDoc* doc, uint32_t id) {
@@ -888,6 +914,8 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     }
   };
   size_t privateUse = 0;
+  size_t label = 0;
+  int32_t labelProps = -1;
   for (size_t at = 0; at < p.text.size(); ++at) {
     const uint32_t pos = p.positions[at];
     while (run + 1 < p.runs.size() && p.runs[run + 1].start <= pos) {
@@ -907,8 +935,12 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       // A character of the format's private-use table keeps the mark that
       // measures it as a half-width sign.
       const bool fromTable = privateUse < p.privateUse.size() && p.privateUse[privateUse] == at;
+      // A generated paragraph number is the paragraph's label, not its text.
+      while (label < p.labelUnits.size() && p.labelUnits[label] < at) ++label;
+      const bool isLabel = label < p.labelUnits.size() && p.labelUnits[label] == at;
+      if (isLabel && labelProps < 0) labelProps = cellProps;
       c.set(static_cast<uint16_t>(p.text[at]), cellProps, kKwpCharText,
-            fromTable ? kPrivateUseFlags : 0);
+            isLabel ? kLabelFlags : fromTable ? kPrivateUseFlags : 0);
     }
     cells.push_back(c);
   }
@@ -930,6 +962,8 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     fail(doc, kHwpNoMemory);
     return false;
   }
+  // An outline number's paragraph names its list definition.
+  const int32_t numberingId = p.hasOutline && labelProps >= 0 ? outlineNumbering(doc, p, labelProps) : 0;
   // The text up to each of the writer's breaks, then the break; the last
   // part ends the paragraph.
   size_t cut = 0;
@@ -953,6 +987,10 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     KwpLine* line = new KwpLine();
     line->setCells(list);
     line->m_nParaIndex = paraIndex;
+    if (numberingId > 0) {
+      line->m_nNumberingId = numberingId;
+      line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | ((p.outlineLineLevel & 15) << 4));
+    }
     if (p.styleId < m_styleIds.size()) line->m_nParaStyleId = m_styleIds[p.styleId];
     // Pending at position 0: layout places it.
     line->m_nTop = 0;

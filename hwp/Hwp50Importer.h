@@ -330,6 +330,10 @@ class Hwp50Importer : public HwpImporter {
   // paragraph's range tags: the run's own, or a copy shaded as a tag says.
   uint16_t rangeTagged(KwpDoc* doc, const struct Hwp50Paragraph& p, uint32_t pos, uint16_t props);
   int32_t paraProps(KwpDoc* doc, uint32_t paraShapeId);
+  // The list definition of a paragraph's outline number (its label's
+  // character properties and faces, one level): its 1-based id in the
+  // document's list, or 0 when it cannot be kept.
+  int32_t outlineNumbering(KwpDoc* doc, const struct Hwp50Paragraph& p, int32_t labelProps);
   void fail(KwpDoc* doc, int32_t code);
   // The document memo (its id) of HWP memo `hwpId`, made on first use with
   // its author and any text already read; -1 when it cannot be made.

@@ -140,6 +140,14 @@ struct Hwp50Paragraph {
   std::vector<uint32_t> fieldEnds;
   // The text indexes, in order, of characters the private-use table gave.
   std::vector<uint32_t> privateUse;
+  // The text indexes, in order, of the characters of a generated paragraph
+  // number (the outline number of a 3.0 paragraph): they become label cells.
+  std::vector<uint32_t> labelUnits;
+  // With label units: the number format of the label's list level (-1 an
+  // empty level) and the level the paragraph's lines take.
+  bool hasOutline = false;
+  int16_t outlineFormat = -1;
+  uint8_t outlineLineLevel = 0;
   // Extended controls in text order, each with the text index it stands at.
   std::vector<std::unique_ptr<Hwp50Control>> controls;
 };

@@ -915,16 +915,26 @@ int32_t KwpFindAllReplace::findAll(const uint16_t* pattern, int32_t length, bool
   if (m_results.empty()) return -1;
   if (m_results.size() == 1) return 0;
   if (!noted.isSet()) return 0;
-  // The first hit at or after the caret's place.
-  for (size_t i = 0; i < m_results.size(); ++i) {
-    const KwpUndoItem& h = m_results[i].start;
-    if (h.frameType != noted.frameType || h.frameId != noted.frameId) continue;
-    if (h.lineIndex > noted.lineIndex ||
-        (h.lineIndex == noted.lineIndex && h.charOffset >= noted.charOffset)) {
-      return static_cast<int32_t>(i);
+  // The hit shown first is the match the search finds next from the
+  // caret's selection, wherever it lies (a table's cell or a text box after
+  // the caret's paragraph as well).
+  range.clear();
+  initFromCaret(doc);
+  matchSelected = 0;
+  int32_t first = 0;
+  KwpUndoItem next;
+  if (findNext(doc) == 1 &&
+      next.init(doc, range.start.line->ownerFrame(), range.start.line, range.start.offset) != 0) {
+    for (size_t i = 0; i < m_results.size(); ++i) {
+      if (m_results[i].start.equals(next) && m_results[i].start.charOffset == next.charOffset) {
+        first = static_cast<int32_t>(i);
+        break;
+      }
     }
   }
-  return 0;
+  range.clear();
+  matchSelected = 0;
+  return first;
 }
 
 bool KwpFindAllReplace::resolveHit(KwpDoc* doc, int32_t i, KwpTextPos* start, KwpTextPos* end) const {

@@ -13,6 +13,7 @@
 #include "kwp/model/document/KwpRangeList.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpKeepRules.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/tables/KwpTable.h"
@@ -259,6 +260,9 @@ int32_t flowToNextPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* lin
 
 int32_t breakToNewPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line) {
   if (doc == nullptr || page == nullptr || !isBodyType(frame) || line == nullptr) return 0;
+  // While notes are being placed the pages stay as they are: a page
+  // inserted then would be numbered and filled behind the placement's back.
+  if (KwpLayoutEnv::current().noNoteRenumbering != 0) return 0;
   return flowIntoNewOrNext(doc, page, frame, line, nullptr);
 }
 

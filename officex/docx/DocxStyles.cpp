@@ -196,6 +196,15 @@ int32_t DocxStyle::formatsForCell(int32_t row, int32_t col, const DocxCondFormat
   return n;
 }
 
+const DocxCondFormat* DocxStyle::headerCellBand(int32_t row, int32_t look) const {
+  const DocxCondFormat* header = conditional[kFirstRow].get();
+  if (row != 0 || header == nullptr || (look & kLookFirstRow) == 0 || !header->cellNodes.empty() ||
+      (look & kLookNoRowBands) != 0) {
+    return nullptr;
+  }
+  return conditional[kBand1Horz].get();
+}
+
 const DocxStyle* DocxStyles::find(const char* id) const {
   if (id == nullptr) return nullptr;
   const auto found = m_byId.find(id);

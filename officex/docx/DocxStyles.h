@@ -69,6 +69,10 @@ struct DocxStyle {
   // the count.
   int32_t formatsForCell(int32_t row, int32_t col, const DocxCondFormat** out, int32_t capacity,
                          int32_t look = kLookDefault) const;
+  // The row band whose cell properties a header row takes when its own
+  // first-row format brings none (the header is then shaded as the band it
+  // starts), or null.
+  const DocxCondFormat* headerCellBand(int32_t row, int32_t look = kLookDefault) const;
 
   std::string id;
   std::string name;

@@ -327,9 +327,12 @@ DocxTableCell* DocxTable::addCell(DocxTableRow* row, const DocxStyles* styles) {
       for (const DocxStyle* s : styles->chain(style->id.c_str())) p->apply(s->cellNodes);
     }
     if (style->hasConditionalFormats) {
+      const int32_t look = props != nullptr ? props->look : kLookDefault;
+      if (const DocxCondFormat* band = style->headerCellBand(row->rowIndex, look)) {
+        p->apply(band->cellNodes);
+      }
       const DocxCondFormat* formats[4];
-      const int32_t n = style->formatsForCell(row->rowIndex, cell->columnIndex, formats, 4,
-                                              props != nullptr ? props->look : kLookDefault);
+      const int32_t n = style->formatsForCell(row->rowIndex, cell->columnIndex, formats, 4, look);
       for (int32_t i = 0; i < n; ++i) p->apply(formats[i]->cellNodes);
     }
   }

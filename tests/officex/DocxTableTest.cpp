@@ -1109,3 +1109,50 @@ TEST_F(DocxTableTest, TheFirstRowsFormatGoesOverTheFirstColumnsInTheCornerCell) 
   EXPECT_EQ(first->m_borders.right().colour, 0x0000FFu);
   EXPECT_LT(size(first), size(header));
 }
+
+// A header row whose first-row format brings no cell properties (only its
+// text, say bold) is shaded as the first row band; one with cell properties
+// keeps its own. The bands below start after the header either way. The
+// header row stayed unshaded.
+TEST_F(DocxTableTest, AHeaderRowWithoutCellPropertiesTakesTheFirstBandsShading) {
+  const std::string bands =
+      "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" "
+      "w:fill=\"00FF00\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"band2Horz\"><w:tcPr><w:shd w:val=\"clear\" "
+      "w:fill=\"FF0000\"/></w:tcPr></w:tblStylePr>";
+  const std::string boldHeader =
+      "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>";
+  const std::string shadedHeader =
+      "<w:tblStylePr w:type=\"firstRow\"><w:tcPr><w:shd w:val=\"clear\" "
+      "w:fill=\"0000FF\"/></w:tcPr></w:tblStylePr>";
+  struct Case {
+    const char* name;
+    std::string header;  // the style's first-row format
+    const char* look;
+    const char* fills;  // per row: G band 1, B band 2, R first row, - none
+  } cases[] = {
+      {"a header of text only", boldHeader, "04A0", "GGBG"},
+      {"a shaded header", shadedHeader, "04A0", "RGBG"},
+      {"no first row shown", boldHeader, "0480", "GBGB"},
+      {"no bands shown", boldHeader, "06A0", "----"},
+      {"no first-row format", "", "04A0", "GBGB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string styles =
+        "<w:style w:type=\"table\" w:styleId=\"H\">" + c.header + bands + "</w:style>";
+    open(tbl(std::string("<w:tblStyle w:val=\"H\"/><w:tblLook w:val=\"") + c.look + "\"/>",
+             grid({2000}), tr(tc("a")) + tr(tc("b")) + tr(tc("c")) + tr(tc("d"))) +
+             para("after"),
+         styles);
+    KwpTable* t = only();
+    ASSERT_NE(t, nullptr);
+    std::string fills;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      const KrShapeFormat* format = r->m_pFirstCell->m_pFrame->shapeFormat();
+      const uint32_t fill = format != nullptr ? format->m_fill.m_crColor & 0xFFFFFF : 0xFFFFFFFF;
+      fills += fill == 0x00FF00 ? 'G' : fill == 0x0000FF ? 'B' : fill == 0xFF0000 ? 'R' : '-';
+    }
+    EXPECT_EQ(fills, c.fills);
+  }
+}

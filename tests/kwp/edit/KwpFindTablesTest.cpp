@@ -125,3 +125,36 @@ TEST_F(KwpFindTablesTest, ReplaceAllInACellTooSmallForItsTextEnds) {
 }
 
 }  // namespace
+
+// The hit a find-all shows first is the match the search finds next from
+// the caret, also when that lies in a table after the caret's paragraph;
+// only hits of the caret's own frame were looked at, so a caret after the
+// last hit of its paragraph skipped the table's hits.
+TEST_F(KwpFindTablesTest, FindAllShowsFirstTheNextMatchFromTheCaret) {
+  ascii(body(), "x1 before");
+  KwpFrame* table = floating(kKwpFrameTable, KrRect(1440, 2000, 9440, 2000), true);
+  tables().addTable(table, 2, 2, 400, 7);
+  anchorLine(table);
+  KwpLine* after = ascii(body(), "after 1 and 1");
+  layoutAll(body());
+  KwpLine* first = body()->linkedText()->first();
+  // Hits in text order: "x1" (0), the cells "0,1", "1,0", "1,1" twice (1-4),
+  // the paragraph after the table (5, 6).
+  const struct {
+    const char* name;
+    KwpLine* line;
+    int32_t offset;
+    int32_t shown;
+  } cases[] = {
+      {"at the start", first, 0, 0},
+      {"past the first hit: the table's first", first, 3, 1},
+      {"between the last two", after, 7, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_caret.setLine(c.line, c.offset, kKwpCaretInsert, true, true);
+    KwpFindAllReplace f;
+    EXPECT_EQ(f.findAll(reinterpret_cast<const uint16_t*>(u"1"), 1, false, false), c.shown);
+    EXPECT_EQ(f.resultCount(), 7);
+  }
+}

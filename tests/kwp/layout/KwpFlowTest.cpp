@@ -9,6 +9,7 @@
 
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpKeepRules.h"
+#include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpPageFlow.h"
@@ -320,6 +321,24 @@ TEST_F(KwpFlowTest, InsertedPageCopiesTheModel) {
   EXPECT_EQ(KwpLayout::insertPage(doc(), 1, true, false, false), nullptr);  // no body asked
   EXPECT_EQ(pages(), 3);
   EXPECT_EQ(page()->m_nPageNumber, 2);
+}
+
+// Text after a page break gets a page of its own, except while notes are
+// being placed: then no page goes in and the text stays where it is.
+TEST_F(KwpFlowTest, NoPageBreaksInWhileNotesArePlaced) {
+  KwpLine* first = paragraph("One");
+  KwpLine* second = paragraph("Two");
+  (void)first;
+  for (const bool placingNotes : {true, false}) {
+    SCOPED_TRACE(placingNotes ? "placing notes" : "plain layout");
+    const int32_t before = pages();
+    KwpLayoutEnv::current().noNoteRenumbering = placingNotes ? 1 : 0;
+    const int32_t moved = KwpLayout::breakToNewPage(doc(), page(), body(), second);
+    KwpLayoutEnv::current().noNoteRenumbering = 0;
+    EXPECT_EQ(moved, placingNotes ? 0 : 1);
+    EXPECT_EQ(pages(), placingNotes ? before : before + 1);
+    EXPECT_EQ(second->ownerFrame() == body(), placingNotes);
+  }
 }
 
 // Asked to, the view goes to the inserted page; otherwise its page stays.
