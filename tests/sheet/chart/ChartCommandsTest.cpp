@@ -1041,16 +1041,18 @@ TEST_F(ChartCommandsTest, ReTypingFixesUpWhatTheOldKindLeft) {
   EXPECT_EQ(plot->getSeries(0)->dataLabel->placement, xlsChartDataLabel::kAbove);
 }
 
-// The legend codes of a request: hidden, or a place with automatic layout
-// for the corner, the top and the left only; a code the chart's legend
-// already has still sets the layout.
+// The legend codes of a request: hidden, or a place (1 left, 2 top, 3 right,
+// 4 bottom, 5 the corner) with automatic layout for codes 1, 3 and 5 only; a
+// code the chart's legend already has still sets the layout.
 TEST_F(ChartCommandsTest, LegendCodesGiveThePlaceAndTheLayout) {
   const struct {
     int32_t code;
     uint8_t visible;
     int16_t position;
     uint8_t autoLayout;
-  } kCodes[] = {{1, 1, 4, 1}, {2, 1, 2, 0}, {3, 1, 3, 1}, {4, 1, 0, 0}, {5, 1, 1, 1}, {0, 0, -1, 0}};
+  } kCodes[] = {{1, 1, xlsChartLegend::kLeft, 1},   {2, 1, xlsChartLegend::kTop, 0},
+                {3, 1, xlsChartLegend::kRight, 1},  {4, 1, xlsChartLegend::kBottom, 0},
+                {5, 1, xlsChartLegend::kCorner, 1}, {0, 0, -1, 0}};
   for (const bool again : {false, true}) {
     for (const auto& c : kCodes) {
       SCOPED_TRACE(c.code);
