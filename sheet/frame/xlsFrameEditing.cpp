@@ -35,6 +35,7 @@
 #include "sheet/book/xlsCondFormat.h"
 #include "sheet/edits/xlsRangeFormatter.h"
 #include "sheet/book/xlsSelectedSheets.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
@@ -1181,7 +1182,7 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
   return 1;
 }
 
-int32_t xlsFrame::deleteSheet(int32_t position) {
+int32_t xlsFrame::deleteSheet(int32_t position, int32_t* zoomAfter) {
   xlsBook* book = getBook();
   xlsSheetView* view = getSheetView();
   if (book == nullptr || view == nullptr) return 0;
@@ -1220,6 +1221,12 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
   rebuildTabList(0);
   setCurrentSheet(next > index ? next - 1 : next);
   afterChange(true);
+  // The view shows the zoom of the sheet that took the deleted one's place.
+  if (zoomAfter != nullptr && index < book->getCount()) {
+    xlsSheet* successor = book->getSheet(index);
+    const xlsSheetWindow* window = successor != nullptr ? successor->getWindow() : nullptr;
+    if (window != nullptr && window->getZoom() > 0) *zoomAfter = window->getZoom();
+  }
   return 1;
 }
 

@@ -721,6 +721,17 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   EXPECT_EQ(frame->deleteSheet(2), -3);
   EXPECT_EQ(book->getCount(), 4);
   unread->loaded = 1;
+  // The view takes the zoom of the sheet that now stands in the deleted
+  // one's place; a refusal leaves it.
+  const int32_t behind = frame->getSheetIndexAtTab(1);
+  ASSERT_GE(behind, 0);
+  book->getSheet(behind)->getWindow()->setZoom(15000);
+  int32_t viewZoom = 10000;
+  ASSERT_EQ(frame->deleteSheet(0, &viewZoom), 1);
+  EXPECT_EQ(viewZoom, 15000);
+  viewZoom = 7700;
+  EXPECT_EQ(frame->deleteSheet(9, &viewZoom), -2);
+  EXPECT_EQ(viewZoom, 7700);
   while (frame->getTabCount() > 1) ASSERT_EQ(frame->deleteSheet(0), 1);
   EXPECT_EQ(frame->deleteSheet(0), -1);  // the last one stays
 }
