@@ -34,6 +34,7 @@
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCondFormat.h"
 #include "sheet/edits/xlsRangeFormatter.h"
+#include "sheet/book/xlsPivotTable.h"
 #include "sheet/book/xlsSelectedSheets.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/book/xlsSelection.h"
@@ -1183,6 +1184,8 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
 }
 
 int32_t xlsFrame::deleteSheet(int32_t position, int32_t* zoomAfter) {
+  // The pivot tables learn of the delete first, whatever comes of it.
+  if (PivotProcessorState* pivots = shPivotTableEventProcessor::state()) pivots->sheetDeleted = 1;
   xlsBook* book = getBook();
   xlsSheetView* view = getSheetView();
   if (book == nullptr || view == nullptr) return 0;

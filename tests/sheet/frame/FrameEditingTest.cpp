@@ -5,6 +5,8 @@
 // past the longest cell text and formulas that do not parse are refused
 // with the editor left open; long histories stay within their limit.
 #include <gtest/gtest.h>
+
+#include "sheet/book/xlsPivotTable.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -712,8 +714,14 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
     int32_t answer;
   };
   book->getSheet(1)->setProtected(true);
-  for (const Refusal& r : {Refusal{7, -2}, Refusal{-1, -2}, Refusal{1, xlsFrame::kProtected}})
+  for (const Refusal& r : {Refusal{7, -2}, Refusal{-1, -2}, Refusal{1, xlsFrame::kProtected}}) {
+    // The pivot processor hears of every delete, also one refused.
+    PivotProcessorState* pivots = shPivotTableEventProcessor::init();
+    ASSERT_NE(pivots, nullptr);
+    pivots->sheetDeleted = 0;
     EXPECT_EQ(frame->deleteSheet(r.tab), r.answer) << r.tab;
+    EXPECT_EQ(pivots->sheetDeleted, 1) << r.tab;
+  }
   book->getSheet(1)->setProtected(false);
   // A sheet not read is not deleted.
   xlsSheet* unread = book->getSheet(frame->getSheetIndexAtTab(2));
