@@ -1243,11 +1243,16 @@ int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition
   if (position == toPosition) return 1;
   const int32_t tabs = getTabCount();
   if (tabs < 2) return -1;
-  if (position < 0 || position >= tabs || toPosition < 0 || toPosition >= tabs) return -2;
+  // A move the workbook refuses still ends the group of selected tabs.
+  auto refused = [&] {
+    view->selectSheetTabs(getCurrentSheetIndex());
+    return -2;
+  };
+  if (position < 0 || position >= tabs || toPosition < 0 || toPosition >= tabs) return refused();
   const int32_t from = getSheetIndexAtTab(position), to = getSheetIndexAtTab(toPosition);
   // The block moved and the block it takes must both lie in the sheet list.
   const int32_t sheets = book->getCount();
-  if (from < 0 || to < 0 || count < 1 || from > sheets - count || to > sheets - count) return -2;
+  if (from < 0 || to < 0 || count < 1 || from > sheets - count || to > sheets - count) return refused();
   if (from == to) return 1;
   if (isCellEditing()) leaveEditing(true);
   readEverySheet();

@@ -994,7 +994,12 @@ TEST_F(FrameEditingTest, AMovedSheetTakesItsFormulasNamesAndHistoryAlong) {
       {2, 1, 2, 1, "One Two Three"},
   };
   for (const auto& b : blocks) {
+    // Tabs grouped before the move: a refused move ends the group too.
+    frame->getSheetView()->selectSheetTabs(frame->getCurrentSheetIndex());
+    const int32_t other = frame->getCurrentSheetIndex() == 0 ? 1 : 0;
+    if (xlsBookWindow* window = frame->getSheetView()->getBookWindow()) window->setSelected(other, true);
     EXPECT_EQ(frame->moveSheets(b.from, b.count, b.to), b.answer) << b.from << "+" << b.count << " to " << b.to;
+    if (b.answer == -2) EXPECT_FALSE(frame->getSheetView()->isSheetSelected(other)) << b.from << "+" << b.count;
     std::string order;
     for (int32_t i = 0; i < book->getCount(); ++i) order += (i > 0 ? " " : "") + Utf8(book->getSheet(i)->getName());
     EXPECT_EQ(order, b.order) << b.from << "+" << b.count << " to " << b.to;
