@@ -59,4 +59,23 @@ int32_t GzInputStream::read(void* buffer, int32_t n) {
   return got < 0 ? 0 : got;
 }
 
+int32_t GzInputStream::readInt16() {
+  uint8_t b[2];
+  if (read(b, 2) != 2) {
+    m_bShortRead = 1;
+    return -1;
+  }
+  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
+}
+
+int32_t GzInputStream::readInt32() {
+  uint8_t b[4];
+  if (read(b, 4) != 4) {
+    m_bShortRead = 1;
+    return -1;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
 int32_t GzInputStream::tell() { return m_pState ? ClampToInt32(KrGzTell(m_pState)) : -1; }

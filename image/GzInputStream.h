@@ -30,6 +30,10 @@ class GzInputStream : public ImageStream {
   // (origin 2 is refused: the uncompressed end is not known).
   int32_t seek(int32_t offset, int32_t origin) override;
   int32_t read(void* buffer, int32_t n) override;
+  // Two or four bytes in little-endian order whatever the stream's byte
+  // order (the two sign-extended), or -1 when fewer are left.
+  int32_t readInt16() override;
+  int32_t readInt32() override;
   // The uncompressed position, a pending skip included; -1 when not open.
   int32_t tell() override;
   int32_t kind() const override { return kGzip; }

@@ -305,6 +305,11 @@ class KwpInkContent : public KwpObject {
   void makeDot(const PixelScale& scale);
   void rebuildOutline(const PixelScale& scale);
   void drawOutlineInto(KrPainter* painter, const KrPoint* origin, size_t from);
+  // The highlighter's tip: the pen's ink texture at the stroke's first
+  // point (and, with `last`, at its last point), turned to the end's
+  // direction. Nothing for a pen without an ink texture.
+  void drawTips(KrPainter* painter, const KrPen& pen, const KrPoint* origin, bool first,
+                bool last) const;
   bool ensureRegion();
   int32_t generatorWidth(const PixelScale& scale) const;
 };

@@ -11,6 +11,7 @@
 #include "common/services/KrUnits.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/raster/KrPixelWriter565.h"
+#include "image/KrDib.h"
 #include "graphics/painter/KrStrokeOutline.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpInkContent.h"
@@ -204,6 +205,42 @@ void KwpInkContent::drawOutlineInto(KrPainter* painter, const KrPoint* origin, s
   }
 }
 
+void KwpInkContent::drawTips(KrPainter* painter, const KrPen& pen, const KrPoint* origin,
+                             bool first, bool last) const {
+  const std::vector<BStrokePoint>& out = m_stroke.points;
+  if (painter == nullptr || out.size() < 2 || pen.m_nImageKind != 4 || pen.m_pTexture == nullptr ||
+      pen.m_pTexture->dib() == nullptr) {
+    return;
+  }
+  const KrBitmapInfoHeader* tex = pen.m_pTexture->dib();
+  const int32_t w = tex->biWidth, h = tex->biHeight < 0 ? -tex->biHeight : tex->biHeight;
+  if (w <= 0 || h <= 0) return;
+  const float ox = origin != nullptr ? static_cast<float>(origin->x) : 0.0f;
+  const float oy = origin != nullptr ? static_cast<float>(origin->y) : 0.0f;
+  const int16_t savedRotation = painter->m_nRotation;
+  const uint8_t savedAlpha = painter->m_nConstAlpha;
+  painter->m_nConstAlpha = 100;
+  auto tip = [&](const BStrokePoint& end, const BStrokePoint& inner) {
+    if (!std::isfinite(end.x) || !std::isfinite(end.y) || std::fabs(end.x) > kCoordLimit ||
+        std::fabs(end.y) > kCoordLimit) {
+      return;
+    }
+    float tx = 0, ty = 0;
+    const float angle = pen.tipPoint(inner.x, inner.y, end.x, end.y, &tx, &ty);
+    int32_t degrees = std::isfinite(angle) ? static_cast<int32_t>(std::lround(angle)) % 360 : 0;
+    if (degrees < 0) degrees += 360;
+    painter->m_nRotation = static_cast<int16_t>(degrees);
+    // Centred on the end point; the painter turns it about its centre.
+    const int32_t left = static_cast<int32_t>(std::lround(end.x + ox - w / 2.0f));
+    const int32_t top = static_cast<int32_t>(std::lround(end.y + oy - h / 2.0f));
+    painter->stretchImage(left, top, w, h, pen.m_pTexture, 0, 0, w, h, 0xCC0020, nullptr);
+  };
+  if (first) tip(out[0], out[1]);
+  if (last) tip(out[out.size() - 1], out[out.size() - 2]);
+  painter->m_nRotation = savedRotation;
+  painter->m_nConstAlpha = savedAlpha;
+}
+
 bool KwpInkContent::drawStroke(KrPainter* painter, const KrRect& rect, const KrViewport* viewport,
                                bool plain, const KrPoint* origin) {
   if (painter == nullptr || m_pointBuffer.empty() || rect.isEmpty()) return false;
@@ -237,6 +274,9 @@ bool KwpInkContent::drawStroke(KrPainter* painter, const KrRect& rect, const KrV
     if (!painter->highlightLayerOpen()) ownLayer = painter->beginHighlightLayer();
     painter->m_nMixMode = KrPixelWriter565::kMixDarker;
   }
+  // The tips go first: the stroke drawn over them keeps its own colour
+  // where they meet, and they show past its ends.
+  if (m_nMode == kHighlighter) drawTips(painter, pen, &at, true, true);
   drawOutlineInto(painter, &at, 0);
   if (ownLayer) painter->flushHighlightLayer();
   painter->m_nMixMode = savedMix;

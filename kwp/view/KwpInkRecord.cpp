@@ -11,6 +11,7 @@
 #include "common/services/KrUnits.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/raster/KrPixelWriter565.h"
+#include "image/KrDib.h"
 #include "kwp/view/KwpInkContent.h"
 
 namespace {
@@ -257,6 +258,21 @@ void KwpInkContent::drawIncrement(bool final) {
   // costs no rasterising).
   const bool onTarget = r + grow >= 0 && b + grow >= 0 && l - grow <= m_pTarget->m_nWidth &&
                         t - grow <= m_pTarget->m_nHeight;
+  // The highlighter's tip shows at the start with the first piece and at
+  // the end with the last; drawn before the piece, which keeps its own
+  // colour over them.
+  if (m_nMode == kHighlighter && n >= 2 && (drawn == 0 || final)) {
+    drawTips(m_pTarget, m_pen, nullptr, drawn == 0, final);
+    const float tipReach = m_pen.m_pTexture != nullptr && m_pen.m_pTexture->dib() != nullptr
+                               ? static_cast<float>(std::max(m_pen.m_pTexture->dib()->biWidth,
+                                                             std::abs(m_pen.m_pTexture->dib()->biHeight)))
+                               : 0.0f;
+    if (tipReach > 0) {
+      for (const BStrokePoint* p : {&out[0], &out[n - 1]}) {
+        addDirty(p->x - tipReach, p->y - tipReach, p->x + tipReach, p->y + tipReach);
+      }
+    }
+  }
   if (n - from >= 2 && (onTarget || whole)) {
     const uint32_t count = static_cast<uint32_t>(n - from);
     if (m_nMode == kPressurePen && m_stroke.widths.size() == n) {

@@ -238,6 +238,10 @@ struct PivotSheetNotice {
 struct PivotProcessorState {
   uint32_t firstWord = 0;
   uint8_t flags[6] = {};
+  // Raised by the frame: before a sheet delete (also one then refused),
+  // and after a protection switch on a sheet that notifies its pivots.
+  uint8_t sheetDeleted = 0;
+  uint8_t protectionChanged = 0;
   std::vector<std::pair<std::string, std::string>> stringPairs;
   std::function<void(const PivotSheetNotice&)> notify;
 };

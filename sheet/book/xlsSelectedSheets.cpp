@@ -268,6 +268,12 @@ int32_t xlsSelectedSheets::setCellString(int32_t row, int32_t col, const KrStrin
   });
 }
 
+int32_t xlsSelectedSheets::enterFormula(int32_t row, int32_t col, const std::string& text) {
+  const int32_t checked = checkProtection(xlsRange(row, col), 3);
+  if (checked != 1) return checked;
+  return forEach([&](xlsSheet* s) { return s->enterFormula(-1, row, col, text); });
+}
+
 int32_t xlsSelectedSheets::setRowHeaderWidth(int16_t width) {
   return forEach([&](xlsSheet* s) {
     s->setRowHeaderWidth(width);

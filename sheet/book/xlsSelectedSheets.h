@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,10 @@ class xlsSelectedSheets {
   // A formula ("=" first) over a block, and a plain string, on every sheet.
   int32_t enterFormulaText(const xlsRange& block, const KrString& text);
   int32_t setCellString(int32_t row, int32_t col, const KrString& text);
+  // Formula text (UTF-8, without "=") stored at a cell of every sheet;
+  // stops at the first sheet where it does not parse (0, kept as
+  // lastResult).
+  int32_t enterFormula(int32_t row, int32_t col, const std::string& text);
   int32_t fillSeriesForward(const xlsRange& destination, const xlsRange& source, bool incrementTexts);
   int32_t fillSeriesBackward(const xlsRange& destination, const xlsRange& source);
   int32_t fillTrendForward(const xlsRange& destination, const xlsRange& source);

@@ -1053,8 +1053,9 @@ class xlsFrame {
   // Deletes the sheet of a tab: 1; -1 with fewer than two tabs; -2 for a
   // tab out of range; -3 for a sheet not read; -5 for a protected sheet; 0. Its recorded edits go
   // (the edits of several sheets keep the others); formulas that pointed
-  // at it read #REF!.
-  int32_t deleteSheet(int32_t position);
+  // at it read #REF!. On success *zoomAfter (when given) takes the zoom of
+  // the sheet that now stands at the deleted sheet's place, when one does.
+  int32_t deleteSheet(int32_t position, int32_t* zoomAfter = nullptr);
   // Moves `count` sheets from the sheet of a tab to where the sheet of
   // another tab is (those between move `count` places): 1, also for the
   // same tab (nothing changes); -1 with fewer than two tabs; -2 for a tab

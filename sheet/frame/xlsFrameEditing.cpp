@@ -34,7 +34,9 @@
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCondFormat.h"
 #include "sheet/edits/xlsRangeFormatter.h"
+#include "sheet/book/xlsPivotTable.h"
 #include "sheet/book/xlsSelectedSheets.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
@@ -1181,7 +1183,9 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
   return 1;
 }
 
-int32_t xlsFrame::deleteSheet(int32_t position) {
+int32_t xlsFrame::deleteSheet(int32_t position, int32_t* zoomAfter) {
+  // The pivot tables learn of the delete first, whatever comes of it.
+  if (PivotProcessorState* pivots = shPivotTableEventProcessor::state()) pivots->sheetDeleted = 1;
   xlsBook* book = getBook();
   xlsSheetView* view = getSheetView();
   if (book == nullptr || view == nullptr) return 0;
@@ -1220,6 +1224,12 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
   rebuildTabList(0);
   setCurrentSheet(next > index ? next - 1 : next);
   afterChange(true);
+  // The view shows the zoom of the sheet that took the deleted one's place.
+  if (zoomAfter != nullptr && index < book->getCount()) {
+    xlsSheet* successor = book->getSheet(index);
+    const xlsSheetWindow* window = successor != nullptr ? successor->getWindow() : nullptr;
+    if (window != nullptr && window->getZoom() > 0) *zoomAfter = window->getZoom();
+  }
   return 1;
 }
 
@@ -1233,11 +1243,16 @@ int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition
   if (position == toPosition) return 1;
   const int32_t tabs = getTabCount();
   if (tabs < 2) return -1;
-  if (position < 0 || position >= tabs || toPosition < 0 || toPosition >= tabs) return -2;
+  // A move the workbook refuses still ends the group of selected tabs.
+  auto refused = [&] {
+    view->selectSheetTabs(getCurrentSheetIndex());
+    return -2;
+  };
+  if (position < 0 || position >= tabs || toPosition < 0 || toPosition >= tabs) return refused();
   const int32_t from = getSheetIndexAtTab(position), to = getSheetIndexAtTab(toPosition);
   // The block moved and the block it takes must both lie in the sheet list.
   const int32_t sheets = book->getCount();
-  if (from < 0 || to < 0 || count < 1 || from > sheets - count || to > sheets - count) return -2;
+  if (from < 0 || to < 0 || count < 1 || from > sheets - count || to > sheets - count) return refused();
   if (from == to) return 1;
   if (isCellEditing()) leaveEditing(true);
   readEverySheet();

@@ -382,6 +382,24 @@ std::string ReadAll(ImageStream& s) {
 
 }  // namespace
 
+// Typed reads of decompressed bytes: little-endian whatever the stream's
+// byte-order flag says, the 16-bit one sign-extended, -1 once too few
+// bytes are left.
+TEST_F(ImageStreamTest, GzipTypedReadsAreLittleEndianAndEndAtMinusOne) {
+  const std::string plain("\xFE\xFF\x01\x02\x03\x04\x05", 7);
+  const std::string packed = Gzip(plain);
+  for (uint8_t little : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(little));
+    GzInputStream s;
+    ASSERT_EQ(s.OpenMemory(packed.data(), 0, static_cast<int32_t>(packed.size())), 1);
+    s.m_bLittleEndian = little;
+    EXPECT_EQ(s.readInt16(), -2);
+    EXPECT_EQ(s.readInt32(), 0x04030201);
+    EXPECT_EQ(s.readInt16(), -1) << "one byte left";
+    EXPECT_EQ(s.readInt32(), -1);
+  }
+}
+
 TEST_F(ImageStreamTest, GzipMembersReadAsOneStreamFromMemoryAndFiles) {
   const std::string a = Noise(50000), b = Noise(30000).substr(7);
   const std::string packed = Gzip(a) + Gzip(b);
@@ -427,7 +445,7 @@ TEST_F(ImageStreamTest, TruncatedGzipDeliversWhatWasDecoded) {
   char one;
   EXPECT_EQ(s.read(&one, 1), 0);
   EXPECT_TRUE(s.atEnd());
-  EXPECT_EQ(s.readInt32(), 0);
+  EXPECT_EQ(s.readInt32(), -1) << "nothing left to read";
   EXPECT_TRUE(s.shortRead());
 }
 

@@ -104,6 +104,35 @@ TEST_F(SelectedSheetsTest, CommandsRunOnEverySelectedSheet) {
   EXPECT_EQ(text(0, "D1"), "=not a formula");
 }
 
+// A formula entered on the first and third sheets: stored on both; one
+// that does not parse stops at the first sheet and leaves the next as it
+// was; a protected sheet refuses before any sheet changes.
+TEST_F(SelectedSheetsTest, FormulasGoOnEverySelectedSheetAndStopAtARefusal) {
+  book->window.setActiveSheet(0);
+  book->window.selectOnly(0);
+  book->window.setSelected(2, true);
+  xlsSelectedSheets two(book, &selection);
+  ASSERT_EQ(two.count(), 2);
+  ASSERT_EQ(two.enterFormula(0, 4, "ROW()+1"), 1);
+  EXPECT_EQ(two.lastResult(), 1);
+  book->recalculate(false);
+  EXPECT_EQ(text(0, "E1"), "2");
+  EXPECT_EQ(text(2, "E1"), "2");
+  EXPECT_EQ(text(1, "E1"), "") << "not selected";
+
+  put(2, "E2", "kept");
+  EXPECT_EQ(two.enterFormula(1, 4, "SUM((1"), 0);
+  EXPECT_EQ(two.lastResult(), 0);
+  EXPECT_EQ(text(2, "E2"), "kept") << "the loop stopped at the first sheet";
+
+  ASSERT_EQ(two.enterFormula(2, 4, "3*3"), 1);
+  xlsSetSheetProtected(book->getSheet(2), true, true);
+  EXPECT_EQ(two.enterFormula(3, 4, "4*4"), xlsSheet::kEditProtected);
+  book->recalculate(false);
+  EXPECT_EQ(text(0, "E3"), "9");
+  EXPECT_EQ(text(0, "E4"), "") << "refused before the first sheet changed";
+}
+
 TEST_F(SelectedSheetsTest, TheFillHandleChoosesCopyOrSeries) {
   book->window.setActiveSheet(0);
   xlsSelectedSheets s(book, &selection);

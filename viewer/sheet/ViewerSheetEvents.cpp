@@ -209,7 +209,7 @@ int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* comma
       status = frame->insertSheet(Half(command, kTabAt), name, Byte(command, 104) != 0);
       break;
     case 2:
-      status = frame->deleteSheet(Half(command, kTabAt));
+      status = frame->deleteSheet(Half(command, kTabAt), view != nullptr ? &view->m_nZoom : nullptr);
       break;
     case 3:
       status = frame->renameSheet(Half(command, kTabAt), name);

@@ -188,6 +188,7 @@ TEST_F(KwpInkRecordTest, StoredStrokesRescaleWithTheirFrameAndZoom) {
   const KrRect frame = frameOf(ink);
   ASSERT_TRUE(ink.commitStroke(frame));
   ink.endDraw();
+  const KrViewport v0 = viewport(1440, 10000);
   const std::vector<KwpInkPoint> at100 = ink.m_rawPoints;
   // A frame twice as wide doubles every x and keeps every y.
   KrRect wide = frame;
@@ -229,6 +230,46 @@ TEST_F(KwpInkRecordTest, TheExtentFollowsTheZoom) {
   ink.m_nZoom = 200;
   ink.rebuildPen();
   EXPECT_EQ(ink.m_pen.m_nWidth, 34);
+}
+
+// The highlighter's ink texture is drawn as a tip centred on each end of
+// the stroke. Its pen leaves the first columns of each end dotted; the tip
+// fills them (blank without it), and nothing shows past the pen's band.
+// Live and redrawn from the stored points alike.
+TEST_F(KwpInkRecordTest, HighlighterTipsShowAtBothEnds) {
+  // A stroke from (40, 60) to (200, 60), 16 pixels wide.
+  std::vector<Sample> s;
+  for (int32_t i = 0; i <= 40; ++i) s.push_back({40 + 4 * i, 60, static_cast<uint32_t>(10 * i), 200});
+  auto inked = [](const Surface& surface, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = x0; x < x1; ++x) n += surface.px(x, y) != 0xFFFF;
+    }
+    return n;
+  };
+  Surface live(260, 120);
+  KwpInkContent ink;
+  ink.setMode(KwpInkContent::kHighlighter);
+  ink.setColorRef(0x0000C000);
+  ink.setWidth(16);
+  ASSERT_TRUE(ink.beginDraw(live.painter.get(), 100));
+  ASSERT_EQ(ink.m_pen.m_nImageKind, 4) << "the highlighter pen carries its ink texture";
+  record(&ink, s);
+  const KrRect frame = frameOf(ink);
+  ASSERT_TRUE(ink.commitStroke(frame));
+  KwpInkContent stored;
+  ASSERT_TRUE(stored.copyFrom(ink, true));
+  ink.endDraw();
+  Surface redraw(260, 120);
+  const KrViewport v = viewport(1440, 10000);
+  ASSERT_TRUE(stored.drawStroke(redraw.painter.get(), frame, &v, false));
+  for (const Surface* surface : {&live, &redraw}) {
+    SCOPED_TRACE(surface == &live ? "live" : "redrawn");
+    EXPECT_GE(inked(*surface, 40, 45, 54, 59), 20) << "the tip at the first point";
+    EXPECT_GE(inked(*surface, 195, 200, 58, 63), 15) << "the tip at the last point";
+    EXPECT_EQ(inked(*surface, 0, 260, 40, 51) + inked(*surface, 0, 260, 69, 80), 0)
+        << "within the pen's band";
+  }
 }
 
 TEST_F(KwpInkRecordTest, HitsByPointRectangleAndRegion) {

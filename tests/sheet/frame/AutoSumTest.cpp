@@ -13,6 +13,10 @@
 #include "sheet/window/CellEditState.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
@@ -272,6 +276,37 @@ TEST_F(AutoSumTest, UndoTakesTheTotalsBack) {
     EXPECT_EQ(FormulaAt(frame, ref), "") << ref;
   EXPECT_EQ(frame->redo(), 1);
   EXPECT_EQ(FormulaAt(frame, "B3"), "=SUM(B1:B2)");
+}
+
+// Two sheets grouped: each gets its own totals over the same selection,
+// the first sheet stays current with its selection, and one undo takes
+// both back.
+TEST_F(AutoSumTest, EverySheetOfAGroupGetsItsOwnTotals) {
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {SheetData(Column('A', 1, 3)), SheetData({{"A1", "10"}, {"A2", "20"}, {"A3", "30"}})};
+  xlsFrame* frame = openPath(write(f, "autosum-group"), true);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_GE(frame->getBook()->getCount(), 2);
+  frame->setCurrentSheet(0);
+  xlsBookWindow* tabs = frame->getSheetView()->getBookWindow();
+  ASSERT_NE(tabs, nullptr);
+  tabs->selectOnly(0);
+  tabs->setSelected(1, true);
+  frame->getDocWindow()->selectRange(0, 0, 3, 0);
+  ASSERT_EQ(frame->autoSum(0), 1);
+  EXPECT_EQ(frame->getCurrentSheetIndex(), 0);
+  EXPECT_TRUE(frame->getSheetView()->isSheetSelected(1)) << "the group stays";
+  EXPECT_EQ(FormulaAt(frame, "A4"), "=SUM(A1:A3)");
+  ASSERT_NE(frame->getSelection(), nullptr);
+  EXPECT_EQ(frame->getSelection()->getRangeAt(0)->row2, 3);
+  xlsSheet* second = frame->getBook()->getSheet(1);
+  frame->getBook()->recalculate(false);
+  EXPECT_EQ(Ascii(second->getFormulaTextString(3, 0, 0)), "SUM(A1:A3)");
+  EXPECT_EQ(Ascii(second->getPlainTextString(3, 0)), "60");
+  EXPECT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Ascii(second->getPlainTextString(3, 0)), "");
+  EXPECT_EQ(FormulaAt(frame, "A4"), "");
 }
 
 // In apply mode with an editor the suggestion is typed: the bare function

@@ -5,6 +5,8 @@
 // past the longest cell text and formulas that do not parse are refused
 // with the editor left open; long histories stay within their limit.
 #include <gtest/gtest.h>
+
+#include "sheet/book/xlsPivotTable.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -712,8 +714,14 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
     int32_t answer;
   };
   book->getSheet(1)->setProtected(true);
-  for (const Refusal& r : {Refusal{7, -2}, Refusal{-1, -2}, Refusal{1, xlsFrame::kProtected}})
+  for (const Refusal& r : {Refusal{7, -2}, Refusal{-1, -2}, Refusal{1, xlsFrame::kProtected}}) {
+    // The pivot processor hears of every delete, also one refused.
+    PivotProcessorState* pivots = shPivotTableEventProcessor::init();
+    ASSERT_NE(pivots, nullptr);
+    pivots->sheetDeleted = 0;
     EXPECT_EQ(frame->deleteSheet(r.tab), r.answer) << r.tab;
+    EXPECT_EQ(pivots->sheetDeleted, 1) << r.tab;
+  }
   book->getSheet(1)->setProtected(false);
   // A sheet not read is not deleted.
   xlsSheet* unread = book->getSheet(frame->getSheetIndexAtTab(2));
@@ -721,6 +729,17 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   EXPECT_EQ(frame->deleteSheet(2), -3);
   EXPECT_EQ(book->getCount(), 4);
   unread->loaded = 1;
+  // The view takes the zoom of the sheet that now stands in the deleted
+  // one's place; a refusal leaves it.
+  const int32_t behind = frame->getSheetIndexAtTab(1);
+  ASSERT_GE(behind, 0);
+  book->getSheet(behind)->getWindow()->setZoom(15000);
+  int32_t viewZoom = 10000;
+  ASSERT_EQ(frame->deleteSheet(0, &viewZoom), 1);
+  EXPECT_EQ(viewZoom, 15000);
+  viewZoom = 7700;
+  EXPECT_EQ(frame->deleteSheet(9, &viewZoom), -2);
+  EXPECT_EQ(viewZoom, 7700);
   while (frame->getTabCount() > 1) ASSERT_EQ(frame->deleteSheet(0), 1);
   EXPECT_EQ(frame->deleteSheet(0), -1);  // the last one stays
 }
@@ -975,7 +994,12 @@ TEST_F(FrameEditingTest, AMovedSheetTakesItsFormulasNamesAndHistoryAlong) {
       {2, 1, 2, 1, "One Two Three"},
   };
   for (const auto& b : blocks) {
+    // Tabs grouped before the move: a refused move ends the group too.
+    frame->getSheetView()->selectSheetTabs(frame->getCurrentSheetIndex());
+    const int32_t other = frame->getCurrentSheetIndex() == 0 ? 1 : 0;
+    if (xlsBookWindow* window = frame->getSheetView()->getBookWindow()) window->setSelected(other, true);
     EXPECT_EQ(frame->moveSheets(b.from, b.count, b.to), b.answer) << b.from << "+" << b.count << " to " << b.to;
+    if (b.answer == -2) EXPECT_FALSE(frame->getSheetView()->isSheetSelected(other)) << b.from << "+" << b.count;
     std::string order;
     for (int32_t i = 0; i < book->getCount(); ++i) order += (i > 0 ? " " : "") + Utf8(book->getSheet(i)->getName());
     EXPECT_EQ(order, b.order) << b.from << "+" << b.count << " to " << b.to;

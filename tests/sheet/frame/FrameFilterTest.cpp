@@ -122,6 +122,34 @@ class FrameFilterTest : public OpenedWorkbookTest {
 
 }  // namespace
 
+// The file's filter read, then reset: no range, no columns, empty sort
+// ranges; a sort condition before any sort state still fills it.
+TEST_F(FrameFilterTest, AResetFilterKeepsNothingOfTheFile) {
+  xlsFrame* frame = open(
+      "<autoFilter ref=\"A1:D20\"><sortCondition descending=\"1\" ref=\"B2:B20\"/>"
+      "<filterColumn colId=\"0\"><filters><filter val=\"x\"/></filters></filterColumn>"
+      "<filterColumn colId=\"2\"><customFilters><customFilter val=\"7\"/></customFilters>"
+      "</filterColumn></autoFilter>");
+  ASSERT_NE(frame, nullptr);
+  xlsAutoFilter* filter = frame->getCurrentSheet()->getAutoFilter();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->range.row1, 0);
+  EXPECT_EQ(filter->range.row2, 19);
+  EXPECT_EQ(filter->range.col2, 3);
+  ASSERT_EQ(filter->xlsxColumns.size(), 2u);
+  EXPECT_EQ(filter->xlsxColumns[1]->colId, 2);
+  ASSERT_EQ(filter->xlsxColumns[1]->conditions.size(), 1u);
+  EXPECT_EQ(filter->xlsxColumns[1]->conditions[0].op, 1) << "no operator: equal";
+  EXPECT_EQ(filter->sortState.descending, 1);
+  EXPECT_EQ(filter->sortState.conditionRange.col1, 1);
+  filter->dropImportedConditions();
+  EXPECT_EQ(filter->range.row1, -1);
+  EXPECT_EQ(filter->range.col2, -1);
+  EXPECT_TRUE(filter->xlsxColumns.empty());
+  EXPECT_EQ(filter->sortState.range.row1, -1);
+  EXPECT_EQ(filter->sortState.conditionRange.col1, -1);
+}
+
 // Kind x or y, size above 10.5 (read as 10.5, not 10): only rows 3, 4
 // and 7 stay; the sort state keeps its range and a descending "true".
 TEST_F(FrameFilterTest, AWorkbookOpensWithItsFiltersAppliedAndShowsEveryRowWhenSwitchedOff) {
