@@ -394,6 +394,7 @@ void ChartPlotAreaBuilder::chartTypeStart(XmlCallbackFrame* frame, const char* l
              is(local, "doughnutChart")) {
     plot_->varyColors = 1;
   }
+  ChartTypeOptionsReader::groupDefaults(plot_, local);
   frame->binding.user2 = kChartType;
   frame->flags |= kXmlAlwaysEnd;
   groupSeries_.clear();

@@ -508,6 +508,7 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
       }
     }
   }
+  ChartTypeOptionsReader::groupDefaults(plot, r.element.c_str());
   for (const auto& f : r.options) {
     if (f == nullptr) continue;
     GroupOptionsReplay replay(plot);
