@@ -1,5 +1,6 @@
 #include "pdf/gfx/PdfImageColorMap.h"
 
+#include <climits>
 #include <cstring>
 
 #include "pdf/base/PdfArray.h"
@@ -19,6 +20,10 @@ PdfImageColorMap::PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpac
       m_xform(nullptr),
       m_direct(false),
       m_palette(nullptr),
+      m_byteTable(nullptr),
+      m_rowBuf(nullptr),
+      m_rowCap(0),
+      m_lastPixel(0xFFFFFF),
       m_ok(0) {
   std::memset(m_decodeLow, 0, sizeof m_decodeLow);
   std::memset(m_decodeRange, 0, sizeof m_decodeRange);
@@ -66,6 +71,13 @@ PdfImageColorMap::PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpac
     float low[kPdfMaxColorComps], range[kPdfMaxColorComps];
     m_colorSpace2->getDefaultRanges(low, range, ix->getHival());
     const uint8_t* lookup = ix->getLookup();
+    if (m_colorSpace2->hasFastRGBLine() || m_colorSpace2->hasFastGrayLine()) {
+      m_byteTable = static_cast<uint8_t*>(PdfMem::allocArray(int64_t(m_nComps2) * entries, 1));
+      if (m_byteTable == nullptr) {
+        PdfSetError(-1);
+        return;
+      }
+    }
     for (int32_t i = 0; i < entries; ++i) {
       int32_t idx = int32_t(m_decodeLow[0] + i * m_decodeRange[0] / decodeMax + 0.5f);
       if (idx < 0) idx = 0;
@@ -73,6 +85,7 @@ PdfImageColorMap::PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpac
       for (int32_t k = 0; k < m_nComps2; ++k) {
         float c = low[k] + lookup[int64_t(idx) * m_nComps2 + k] / 255.0f * range[k];
         m_tables[int64_t(k) * entries + i] = PdfColorComp(c * 65536.0f);
+        if (m_byteTable != nullptr) m_byteTable[int64_t(i) * m_nComps2 + k] = uint8_t(int32_t(c * 255.0f));
       }
     }
   } else {
@@ -81,10 +94,27 @@ PdfImageColorMap::PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpac
       PdfSetError(-1);
       return;
     }
+    // 8-bit samples with the plain decode are the bytes a whole-row
+    // conversion takes as they are.
+    bool identity = bits == 8;
+    for (int32_t k = 0; k < m_nComps; ++k) {
+      if (m_decodeLow[k] != 0 || m_decodeRange[k] != 1) identity = false;
+    }
+    if (!identity && (colorSpace->hasFastRGBLine() || colorSpace->hasFastGrayLine())) {
+      m_byteTable = static_cast<uint8_t*>(PdfMem::allocArray(int64_t(m_nComps) * entries, 1));
+      if (m_byteTable == nullptr) {
+        PdfSetError(-1);
+        return;
+      }
+    }
     for (int32_t k = 0; k < m_nComps; ++k) {
       for (int32_t i = 0; i < entries; ++i) {
         float v = m_decodeLow[k] + i * m_decodeRange[k] / decodeMax;
         m_tables[int64_t(k) * entries + i] = PdfColorComp(v * 65536.0f);
+        if (m_byteTable != nullptr) {
+          const int32_t b = int32_t(0.5f + v * 255.0f);
+          m_byteTable[int64_t(i) * m_nComps + k] = uint8_t(b < 0 ? 0 : b > 255 ? 255 : b);
+        }
       }
     }
   }
@@ -122,6 +152,8 @@ PdfImageColorMap::PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpac
 
 PdfImageColorMap::~PdfImageColorMap() {
   PdfMem::free(m_palette);
+  PdfMem::free(m_rowBuf);
+  PdfMem::free(m_byteTable);
   PdfMem::free(m_tables);
   delete m_colorSpace;
 }
@@ -217,5 +249,68 @@ void PdfImageColorMap::convertGrayLine(const uint8_t* in, uint8_t* out, int32_t 
     PdfColorComp g;
     getGray(in, &g);
     out[i] = uint8_t(PdfColorToByte(PdfClampColor(g)));
+  }
+}
+
+void PdfImageColorMap::convertRGBLine(const uint8_t* in, void* out, int32_t n, bool as565) {
+  if (!m_ok || n <= 0) return;
+  PdfColorSpace* cs = m_colorSpace2 != nullptr ? m_colorSpace2 : m_colorSpace;
+  const int32_t inStep = m_colorSpace2 != nullptr ? 1 : m_nComps;
+  if (cs->hasFastRGBLine()) {
+    // One call for the row, on the bytes the samples stand for.
+    const uint8_t* row = in;
+    if (m_byteTable != nullptr) {
+      const int32_t width = m_colorSpace2 != nullptr ? m_nComps2 : m_nComps;
+      const int64_t need = int64_t(width) * n;
+      if (need > m_rowCap) {
+        uint8_t* grown = need <= INT32_MAX ? static_cast<uint8_t*>(PdfMem::allocArray(need, 1)) : nullptr;
+        if (grown == nullptr) {
+          PdfSetError(16);
+          return;
+        }
+        PdfMem::free(m_rowBuf);
+        m_rowBuf = grown;
+        m_rowCap = int32_t(need);
+      }
+      uint8_t* dst = m_rowBuf;
+      if (m_colorSpace2 != nullptr) {
+        for (int32_t i = 0; i < n; ++i, dst += width) {
+          const int32_t s = in[i] > m_maxPixel ? m_maxPixel : in[i];
+          std::memcpy(dst, m_byteTable + int64_t(s) * width, size_t(width));
+        }
+      } else {
+        for (int64_t i = 0; i < need; ++i) {
+          const int32_t s = in[i] > m_maxPixel ? m_maxPixel : in[i];
+          dst[i] = m_byteTable[int64_t(s) * width + i % width];
+        }
+      }
+      row = m_rowBuf;
+    }
+    cs->convertRGBLine(row, out, n, as565);
+    return;
+  }
+  // Pixel by pixel, a run of equal pixels converted once.
+  uint32_t* out32 = static_cast<uint32_t*>(out);
+  uint16_t* out16 = static_cast<uint16_t*>(out);
+  const uint8_t* prev = nullptr;
+  for (int32_t i = 0; i < n; ++i, in += inStep) {
+    if (prev == nullptr || std::memcmp(prev, in, size_t(inStep)) != 0) {
+      PdfRGB rgb;
+      getRGB(in, &rgb);
+      rgb.r = PdfClampColor(rgb.r), rgb.g = PdfClampColor(rgb.g), rgb.b = PdfClampColor(rgb.b);
+      if (as565) {
+        const PdfColorComp r = rgb.r, g = rgb.g, b = rgb.b;
+        m_lastPixel = uint32_t(((r * 255 + 32768) >> 19) << 11 | ((g * 255 + 32768) >> 18) << 5 |
+                               ((b * 255 + 32768) >> 19));
+      } else {
+        m_lastPixel = PdfPackRGB(rgb);
+      }
+    }
+    if (as565) {
+      out16[i] = uint16_t(m_lastPixel);
+    } else {
+      out32[i] = m_lastPixel;
+    }
+    prev = in;
   }
 }

@@ -36,6 +36,10 @@ class PdfImageColorMap : public PdfHeapObject {
   // n pixels to 0xFFRRGGBB (the canvas's form, alpha opaque).
   void convertARGBLine(const uint8_t* in, uint32_t* out, int32_t n);
   void convertGrayLine(const uint8_t* in, uint8_t* out, int32_t n);
+  // n pixels packed as the colour spaces pack them: 255 << 24 | B << 16 |
+  // G << 8 | R, or 16-bit 5-6-5 with as565. A row buffer that cannot be had
+  // sets the error word to 16 and leaves the row unconverted.
+  void convertRGBLine(const uint8_t* in, void* out, int32_t n, bool as565);
 
  private:
   PdfColorSpace* m_colorSpace;  // owned
@@ -50,6 +54,13 @@ class PdfImageColorMap : public PdfHeapObject {
   PdfColorTransform* m_xform;
   bool m_direct;
   uint32_t* m_palette;  // owned: an Indexed space's entries as 0xFFRRGGBB, or null
+  // owned: each sample value's byte per component (nComps2 of them for an
+  // Indexed space), kept when the space converts whole rows of bytes; null
+  // for 8-bit samples taken as they are.
+  uint8_t* m_byteTable;
+  uint8_t* m_rowBuf;  // owned: rows expanded through m_byteTable
+  int32_t m_rowCap;
+  uint32_t m_lastPixel;  // the packed form of the last pixel converted
   float m_decodeLow[kPdfMaxColorComps];
   float m_decodeRange[kPdfMaxColorComps];
   int32_t m_ok;

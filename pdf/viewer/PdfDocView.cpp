@@ -1378,12 +1378,10 @@ void PdfDocView::setZoomAndRefresh(int32_t zoom, const int32_t* anchor) {
 }
 
 bool PdfDocView::animatorScrollBy(int32_t dx, int32_t dy, int32_t kind) {
-  if (m_doc == nullptr || m_doc->layout == nullptr) return false;
-  if (kind == 3 || (dx == 0 && dy == 0)) return true;
-  scrollTo(m_doc->scrollX - dx, m_doc->scrollY - dy);
-  followScrollPage();
-  redraw();
-  return true;
+  // The animator hands over how far its position went back; the view moves
+  // the other way, as a drag of that kind would: a glide that meets the
+  // edge ends there, and the page in view is followed when the motion ends.
+  return scrollBy(-dx, -dy, kind, false);
 }
 
 float PdfDocView::animatorZoom() { return m_doc != nullptr && m_doc->layout != nullptr ? getZoom() : 0; }

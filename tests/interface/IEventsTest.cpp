@@ -1037,3 +1037,65 @@ TEST_F(IEventsTest, EditingRecords) {
   EXPECT_EQ(IParagraphAlign(jni.env(), nullptr, 7), -259);
   EXPECT_EQ(g_capture.calls, 0);
 }
+
+namespace {
+
+// A host bitmap of 6 x 2 pixels in an Android pixel format, with pixels.
+jobject HostBitmap(FakeJni& jni, jint format) {
+  FakeJni::Object buffer;
+  buffer.direct.assign(6 * 2 * 4, 0x40);
+  FakeJni::Object bitmap;
+  bitmap.ints = {{"mWidth", 6}, {"mHeight", 2}, {"mRowBytes", 24}, {"mFormat", format}};
+  bitmap.children["mBuffer"] = jni.object(buffer);
+  return jni.object(bitmap);
+}
+
+uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24));
+}
+
+}  // namespace
+
+TEST_F(IEventsTest, PicturesGoOutWithTheirPathOrTheirLockedBitmap) {
+  runRows({
+      {"IImageInsert with a path",
+       [](FakeJni& j) { return IImageInsert(j.env(), nullptr, j.str("/sd/a.png"), nullptr, 3, 4, 0x105); }, 512,
+       2096, {txt(2, "/sd/a.png"), i32(1044, 3), i32(1048, 4), u8(1052, 5)}},
+  });
+  // A bitmap: its platform format as the record's code, its size and its
+  // pixels' address; formats the record has no code for send nothing.
+  const struct {
+    jint androidFormat;
+    int posts;
+    uint32_t code;
+  } formats[] = {{1, 1, 1}, {4, 1, 2}, {7, 1, 3}, {8, 1, 4}, {2, 0, 0}, {3, 0, 0}, {5, 0, 0}, {9, 0, 0}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(testing::Message() << "format " << f.androidFormat);
+    g_capture = Capture();
+    g_captureSize = 2096;
+    FakeJni jni;
+    const jint status = IImageInsert(jni.env(), nullptr, nullptr, HostBitmap(jni, f.androidFormat), 3, 4, 1);
+    ASSERT_EQ(g_capture.calls, f.posts);
+    if (f.posts == 0) continue;
+    EXPECT_EQ(status, kHookStatus);
+    const std::vector<uint8_t>& b = g_capture.bytes;
+    EXPECT_EQ(b[2], 0);  // no path
+    EXPECT_NE(Word(b, 1028), 0u);
+    EXPECT_EQ(Word(b, 1032), f.code);
+    EXPECT_EQ(Word(b, 1036), 6u);
+    EXPECT_EQ(Word(b, 1040), 2u);
+    EXPECT_EQ(Word(b, 1044), 3u);
+    EXPECT_EQ(b[1052], 1);
+  }
+  // A video: its own path and flag travel with the picture's.
+  g_capture = Capture();
+  g_captureSize = 2096;
+  FakeJni jni;
+  IVideoInsert(jni.env(), nullptr, jni.str("/sd/poster.png"), nullptr, 1, 2, 3, jni.str("/sd/clip.mp4"), 9);
+  ASSERT_EQ(g_capture.calls, 1);
+  const std::vector<uint8_t>& b = g_capture.bytes;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[2])), "/sd/poster.png");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[1068])), "/sd/clip.mp4");
+  EXPECT_EQ(b[2092], 1);
+  EXPECT_EQ(jni.openChars(), 0);
+}

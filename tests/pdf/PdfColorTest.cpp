@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
@@ -9,6 +10,7 @@
 #include "pdf/gfx/PdfColorSpace.h"
 #include "pdf/gfx/PdfColorTransform.h"
 #include "pdf/gfx/PdfGfxState.h"
+#include "pdf/gfx/PdfImageColorMap.h"
 #include "pdf/gfx/PdfPath.h"
 #include "pdf/parse/PdfLexer.h"
 #include "pdf/parse/PdfParser.h"
@@ -113,6 +115,55 @@ TEST_F(PdfColorTest, RepeatedPixelsConvertOnce) {
   EXPECT_NE(out[49], out[0]);
   delete cs;
   PdfColorTransform::setEnabled(true);
+}
+
+TEST_F(PdfColorTest, ImageRowsPackAsTheColourSpacesDo) {
+  // Whole rows of image samples to packed pixels: through the space's own
+  // row conversion (bytes as they come, through the sample table, or the
+  // palette's bytes) or pixel by pixel for the other spaces.
+  struct Case {
+    const char* space;
+    int32_t bits;
+    const char* decode;
+    std::vector<uint8_t> in;
+    std::vector<uint32_t> packed;
+    std::vector<uint16_t> packed16;
+  } const cases[] = {
+      {"/DeviceRGB", 8, "null", {10, 20, 30, 255, 0, 128}, {0xFF1E140A, 0xFF8000FF}, {0x08A3, 0xF810}},
+      // Inverted red, 4-bit samples: 15 is no red, full green.
+      {"/DeviceRGB", 4, "[1 0 0 1 0 1]", {15, 15, 0, 0, 0, 15}, {0xFF00FF00, 0xFFFF00FF}, {0x07E0, 0xF81F}},
+      // A sample past the palette takes its last entry.
+      {"[/Indexed /DeviceRGB 3 <000000 FF0000 00FF00 0000FF>]", 8, "null", {1, 9, 9, 2},
+       {0xFF0000FF, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00}, {0xF800, 0x001F, 0x001F, 0x07E0}},
+      {"[/CalGray << /WhitePoint [0.9505 1 1.089] >>]", 8, "null", {255, 255, 0},
+       {0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}, {0xFFFF, 0xFFFF, 0x0000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.space);
+    PdfObject spaceObj = c.space[0] == '[' ? Parse(c.space) : Parse(std::string("/") + (c.space + 1));
+    PdfColorSpace* cs = PdfColorSpace::parse(&spaceObj, 0);
+    spaceObj.free();
+    ASSERT_NE(cs, nullptr);
+    PdfObject decode = Parse(c.decode);
+    PdfImageColorMap map(c.bits, &decode, cs);
+    decode.free();
+    ASSERT_TRUE(map.isOk());
+    const int32_t n = int32_t(c.packed.size());
+    std::vector<uint32_t> out(size_t(n), 0);
+    std::vector<uint16_t> out16(size_t(n), 0);
+    map.convertRGBLine(c.in.data(), out.data(), n, false);
+    map.convertRGBLine(c.in.data(), out16.data(), n, true);
+    EXPECT_EQ(out, c.packed);
+    EXPECT_EQ(out16, c.packed16);
+    // The renderer's row form holds the same colours, red and blue swapped.
+    std::vector<uint32_t> argb(size_t(n), 0);
+    map.convertARGBLine(c.in.data(), argb.data(), n);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t swapped = (argb[size_t(i)] & 0xFF00FF00u) | (argb[size_t(i)] >> 16 & 0xFF) |
+                               (argb[size_t(i)] & 0xFF) << 16;
+      EXPECT_EQ(out[size_t(i)], swapped) << "pixel " << i;
+    }
+  }
 }
 
 TEST_F(PdfColorTest, CieSpacesParseTheirDictionaries) {

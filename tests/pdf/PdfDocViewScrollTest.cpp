@@ -171,6 +171,34 @@ TEST_F(PdfDocViewScrollTest, SnappingInFacingModesTakesOddPagesAndTheirPartners)
   EXPECT_EQ(y(), page(5).top - view->layout()->marginY());
 }
 
+TEST_F(PdfDocViewScrollTest, GlidesMoveAsDragsEndAtTheEdgeAndFollowThePageAtTheirEnd) {
+  // A glide that cannot move the view (the top of the document above it)
+  // ends at its first step instead of running out its time.
+  mode(1, 150, 1);
+  ASSERT_EQ(y(), 0);
+  view->animator().startScroll(0, -3000, 500);
+  later(16);
+  view->animator().step();
+  EXPECT_FALSE(view->animator().isRunning());
+  EXPECT_EQ(y(), 0);
+  // A glide down to page 5 moves the view as a drag does: the page in view
+  // is taken up once the motion has ended, not on the way.
+  mode(1, 150, 1);
+  ASSERT_EQ(view->getCurrentPage(), 1);
+  const int32_t target = page(5).top - view->layout()->marginY();
+  view->animator().startScroll(0, target - y(), 500);
+  for (int i = 0; i < 10; ++i) {
+    later(16);
+    view->animator().step();
+  }
+  ASSERT_TRUE(view->animator().isRunning());
+  EXPECT_GT(y(), page(2).top);
+  EXPECT_EQ(view->getCurrentPage(), 1);
+  settle();
+  EXPECT_EQ(y(), target);
+  EXPECT_EQ(view->getCurrentPage(), 5);
+}
+
 TEST_F(PdfDocViewScrollTest, ASwipeAtAPagesEndFlipsOnTheThirdTry) {
   mode(2, 150, 1);
   // To the end of page 1.

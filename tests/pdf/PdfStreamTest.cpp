@@ -382,4 +382,29 @@ TEST_F(PdfStreamTest, PostScriptFilterTextsFollowTheChain) {
   }
 }
 
+TEST_F(PdfStreamTest, TextDecodersAnswerTheirSourceForTextRunLengthForBinary) {
+  // The PostScript writer asks whether the bytes below the top filter are
+  // text: the hex and base-85 decoders ask their source for text, run
+  // length asks it for binary, so the answer depends on the order.
+  struct Case {
+    const char* dict;
+    bool binary;
+  } cases[] = {
+      {"<< /Filter /AHx >>", false},
+      {"<< /Filter /A85 >>", false},
+      {"<< /Filter /RL >>", true},
+      {"<< /Filter [/RL /AHx] >>", true},
+      {"<< /Filter [/AHx /RL] >>", false},
+      {"<< /Filter [/RL /A85] >>", true},
+  };
+  for (const Case& c : cases) {
+    PdfObject d = PdfTestParse(c.dict);
+    ASSERT_TRUE(d.isDict()) << c.dict;
+    PdfStream* s = PdfStream::addFilters(PdfTestStream("data"), &d);
+    EXPECT_EQ(s->isBinary(), c.binary) << c.dict;
+    delete s;
+    d.free();
+  }
+}
+
 }  // namespace

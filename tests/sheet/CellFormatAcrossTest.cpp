@@ -3,6 +3,7 @@
 // destination's own lists, not taken as the source's raw indexes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "sheet/book/xlsBook.h"
@@ -99,6 +100,90 @@ TEST(CellFormatAcross, CopiedCellsKeepFontAndNumberFormat) {
   same.copyAcross(from->getCellFormatAt(1), none);
   EXPECT_EQ(same.fontIndex, from->getCellFormatAt(1)->fontIndex);
   EXPECT_FALSE(same.differsAcross(from->getCellFormatAt(1), none));
+}
+
+}  // namespace
+
+namespace {
+
+void Fill(xlsCellFormat& f, uint16_t base) {
+  // Arguments in the record's own order: the alignment words come 1, 3, 2.
+  f.setAll(base, base + 1, 1, 1, 0, 0, base + 2, base + 3, 1, base + 4, base + 5, base + 6, base + 7, 0, 0, 0, 0, 0,
+           0, 0xABCD0000u + base, uint8_t(base));
+  f.thirdIndex = base + 8;
+  f.spare0 = base + 9;
+  f.extra1 = base + 10, f.extra2 = base + 11;
+}
+
+TEST(CellFormatRecordTest, SetAllMergeAndCompareKeepTheirFields) {
+  xlsCellFormat f;
+  Fill(f, 10);
+  EXPECT_EQ(f.alignWord1, 15);
+  EXPECT_EQ(f.alignWord3, 16);
+  EXPECT_EQ(f.alignWord2, 17);
+  f.setAll(1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(f.thirdIndex, 0);
+  EXPECT_EQ(f.spare0, 0);
+
+  // Each used group of the source brings its own fields and sets its flag;
+  // the option byte, the packed border, the extras and the second alignment
+  // word always come along, nothing else.
+  struct Case {
+    const char* group;
+    uint8_t xlsCellFormat::*used;
+  } const groups[] = {{"number", &xlsCellFormat::numberUsed},   {"font", &xlsCellFormat::fontUsed},
+                      {"alignment", &xlsCellFormat::alignmentUsed}, {"border", &xlsCellFormat::borderUsed},
+                      {"pattern", &xlsCellFormat::patternUsed},  {"protection", &xlsCellFormat::protectionUsed}};
+  for (const Case& c : groups) {
+    SCOPED_TRACE(c.group);
+    xlsCellFormat target;
+    Fill(target, 100);
+    target.locked = target.hidden = 0;
+    target.wrap = 0;
+    xlsCellFormat source;
+    Fill(source, 200);
+    source.*c.used = 1;
+    target.merge(&source);
+    const std::string g = c.group;
+    EXPECT_EQ(target.*c.used, 1);
+    EXPECT_EQ(target.formatIndex, g == "number" ? 201 : 101);
+    EXPECT_EQ(target.thirdIndex, g == "number" ? 208 : 108);
+    EXPECT_EQ(target.spare0, g == "number" ? 209 : 109);
+    EXPECT_EQ(target.fontIndex, g == "font" ? 200 : 100);
+    EXPECT_EQ(target.hAlign, g == "alignment" ? 203 : 103);
+    EXPECT_EQ(target.vAlign, g == "alignment" ? 204 : 104);
+    EXPECT_EQ(target.alignWord1, g == "alignment" ? 205 : 105);
+    EXPECT_EQ(target.alignWord3, g == "alignment" ? 206 : 106);
+    EXPECT_EQ(target.wrap, g == "alignment" ? 1 : 0);
+    EXPECT_EQ(target.locked, g == "protection" ? 1 : 0);
+    EXPECT_EQ(target.hidden, g == "protection" ? 1 : 0);
+    EXPECT_EQ(target.parent, 102);
+    EXPECT_EQ(target.alignWord2, 207);
+    EXPECT_EQ(target.optionByte, 200);
+    EXPECT_EQ(target.borderPattern, 0xABCD0000u + 200);
+    EXPECT_EQ(target.extra1, 210u);
+    EXPECT_EQ(target.extra2, 211u);
+    int32_t flags = target.numberUsed + target.fontUsed + target.alignmentUsed + target.borderUsed +
+                    target.patternUsed + target.protectionUsed;
+    EXPECT_EQ(flags, 1);
+  }
+
+  // A copy without a context keeps the indexes; only the spare byte after
+  // the alignment flag is left out of the comparison.
+  xlsCellFormat a;
+  Fill(a, 30);
+  std::unique_ptr<xlsCellFormat> copy(static_cast<xlsCellFormat*>(a.clone(nullptr)));
+  EXPECT_EQ(copy->fontIndex, 30);
+  EXPECT_EQ(copy->formatIndex, 31);
+  EXPECT_EQ(copy->thirdIndex, 38);
+  EXPECT_FALSE(copy->differs(&a));
+  copy->spare2 = 7;
+  EXPECT_FALSE(copy->differs(&a));
+  copy->spare3[1] = 7;
+  EXPECT_TRUE(copy->differs(&a));
+  copy->spare3[1] = 0;
+  copy->alignWord2 = 1;
+  EXPECT_TRUE(copy->differs(&a));
 }
 
 }  // namespace

@@ -385,6 +385,16 @@ void ChartPlotAreaBuilder::chartTypeStart(XmlCallbackFrame* frame, const char* l
   if (is(local, "stockChart")) model_->subType = 11;
   // A bar chart that writes no gap width has the format's 150.
   if (is(local, "barChart") || is(local, "bar3DChart")) plot_->gapWidth = 150;
+  // A stock chart never varies its colours by point and a surface always
+  // does; the pie family varies its slices unless the group says otherwise.
+  fixedVary_ = is(local, "stockChart") ? 0 : is(local, "surfaceChart") || is(local, "surface3DChart") ? 1 : -1;
+  if (fixedVary_ >= 0) {
+    plot_->varyColors = static_cast<uint8_t>(fixedVary_);
+  } else if (is(local, "pieChart") || is(local, "pie3DChart") || is(local, "ofPieChart") ||
+             is(local, "doughnutChart")) {
+    plot_->varyColors = 1;
+  }
+  ChartTypeOptionsReader::groupDefaults(plot_, local);
   frame->binding.user2 = kChartType;
   frame->flags |= kXmlAlwaysEnd;
   groupSeries_.clear();
@@ -423,7 +433,7 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
   if (is(local, "varyColors")) {
     uint8_t on = plot_->varyColors;
     ChartAttr::readBoolLoose(info, &on);
-    plot_->varyColors = on;
+    if (fixedVary_ < 0) plot_->varyColors = on;
   } else if (is(local, "grouping")) {
     int32_t g = -1;
     if (ChartAttr::readEnum(info, ChartValueNames::kGroupings, &g)) {

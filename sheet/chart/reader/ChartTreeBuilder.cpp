@@ -462,7 +462,19 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
       if (st->plotChartType == 0 || st->plotChartType == 4) plot->clustered = 0, plot->overlap = -100;
     }
   }
-  if (r.hasVaryColors) plot->varyColors = r.varyColors;
+  // A stock chart never varies its colours by point and a surface always
+  // does; the pie family varies its slices unless the group says otherwise.
+  const bool pieFamily = r.element == "pieChart" || r.element == "pie3DChart" || r.element == "ofPieChart" ||
+                         r.element == "doughnutChart";
+  if (r.element == "stockChart") {
+    plot->varyColors = 0;
+  } else if (r.element == "surfaceChart" || r.element == "surface3DChart") {
+    plot->varyColors = 1;
+  } else if (r.hasVaryColors) {
+    plot->varyColors = r.varyColors;
+  } else if (pieFamily) {
+    plot->varyColors = 1;
+  }
   std::vector<xlsChartSeries*> groupSeries;
   for (const auto& s : r.series) {
     xlsChartSeries* series = plot->addSeries(-1);
@@ -502,6 +514,7 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
       }
     }
   }
+  ChartTypeOptionsReader::groupDefaults(plot, r.element.c_str());
   for (const auto& f : r.options) {
     if (f == nullptr) continue;
     GroupOptionsReplay replay(plot);

@@ -30,6 +30,14 @@ bool readInteger(const XmlElementInfo* info, int32_t lo, int32_t hi, int32_t* ou
 
 }  // namespace
 
+void ChartTypeOptionsReader::groupDefaults(xlsChart* plot, const char* group) {
+  if (plot == nullptr || group == nullptr) return;
+  xlsChartGroupOptions& o = plot->types;
+  if (is(group, "doughnutChart")) o.holeSize = 10;
+  if (is(group, "bubbleChart")) o.showNegBubbles = 1;
+  if (is(group, "radarChart")) o.radarStyle = 0;
+}
+
 bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info) {
   xlsChartGroupOptions& o = plot->types;
   const char* v = ChartAttr::val(info);

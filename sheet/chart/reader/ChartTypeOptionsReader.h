@@ -18,6 +18,10 @@ struct ChartTypeOptionsReader {
   // The categories element's first attribute: "a:noFill" takes a scatter
   // series' line away, "none" its marker.
   static void categoriesAttribute(xlsChartSeries* series, const char* value);
+  // The settings a chart-group element has before its children are read:
+  // a doughnut's hole is 10 % of the radius, a bubble chart shows negative
+  // bubbles, a radar chart is drawn without markers.
+  static void groupDefaults(xlsChart* plot, const char* group);
   // A child of a chart-group element; false when it is none of these.
   static bool readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // Series children: the modes below are set on the frame for the nested

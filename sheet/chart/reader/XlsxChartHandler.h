@@ -244,6 +244,9 @@ class ChartPlotAreaBuilder : public XmlHandler {
   std::vector<uint32_t> groupIds_;
   int32_t groupAxisIds_ = 0;  // the axId elements of the chart-type element so far
   int32_t chartTypeCount_ = 0;
+  // The chart-type element's own colour rule: -1 its varyColors decides, 0
+  // never by point (stock), 1 always (surface).
+  int8_t fixedVary_ = -1;
   xlsChartAxis* axis_ = nullptr;       // borrowed: the axis being read
   xlsChartAxis* crossAxis_ = nullptr;  // borrowed
   int32_t axisKind_ = 0;               // 0 catAx, 1 valAx, 2 serAx, 3 dateAx

@@ -1921,6 +1921,45 @@ TEST_F(ChartTextModel, ChartStyleColours_VariedColoursByPointOrBySeries) {
     const xlsChartSeries* first = pie->model()->getPlot()->getSeries(0);
     EXPECT_EQ(pie->drawable()->automaticColour(first, 0) != pie->drawable()->automaticColour(first, 1), c.varied);
   }
+  // Without the element the pie family varies its slices and the others do
+  // not; a stock chart never varies, whatever it says, and a surface always.
+  const struct {
+    const char* group;
+    const char* vary;  // null: no element
+    int expected;
+  } groups[] = {{"pieChart", nullptr, 1},      {"doughnutChart", nullptr, 1}, {"pie3DChart", nullptr, 1},
+                {"ofPieChart", nullptr, 1},    {"pieChart", "0", 0},          {"barChart", nullptr, 0},
+                {"stockChart", "1", 0},        {"surfaceChart", "0", 1},      {"surface3DChart", nullptr, 1}};
+  for (const auto& c : groups) {
+    SCOPED_TRACE(testing::Message() << c.group << " varyColors " << (c.vary != nullptr ? c.vary : "none"));
+    const std::string vary = c.vary != nullptr ? "<c:varyColors val=\"" + std::string(c.vary) + "\"/>" : "";
+    auto chart = read(space(plotArea("<c:" + std::string(c.group) + ">" + vary + series(0, {"1", "2", "3"}) +
+                                     "</c:" + c.group + ">")));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->model()->getPlot()->varyColors, c.expected);
+  }
+  // The settings of a group that does not write them: a doughnut's hole of
+  // 10 %, negative bubbles shown, a radar without markers.
+  const struct {
+    const char* group;
+    const char* children;
+    int holeSize, showNeg, radarStyle;
+  } settings[] = {{"doughnutChart", "", 10, -1, -1},
+                  {"doughnutChart", "<c:holeSize val=\"50\"/>", 50, -1, -1},
+                  {"bubbleChart", "", -1, 1, -1},
+                  {"bubbleChart", "<c:showNegBubbles val=\"0\"/>", -1, 0, -1},
+                  {"radarChart", "", -1, -1, 0},
+                  {"radarChart", "<c:radarStyle val=\"marker\"/>", -1, -1, 1}};
+  for (const auto& c : settings) {
+    SCOPED_TRACE(testing::Message() << c.group << " " << c.children);
+    auto chart = read(space(plotArea("<c:" + std::string(c.group) + ">" + series(0, {"1", "2", "3"}) + c.children +
+                                     "</c:" + c.group + ">")));
+    ASSERT_NE(chart, nullptr);
+    const xlsChartGroupOptions& o = chart->model()->getPlot()->types;
+    if (c.holeSize >= 0) EXPECT_EQ(o.holeSize, c.holeSize);
+    if (c.showNeg >= 0) EXPECT_EQ(o.showNegBubbles, c.showNeg);
+    if (c.radarStyle >= 0) EXPECT_EQ(o.radarStyle, c.radarStyle);
+  }
 }
 
 // ---- labels of pies, doughnuts and point charts ---------------------------------------

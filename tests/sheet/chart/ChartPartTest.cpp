@@ -357,6 +357,52 @@ TEST_F(ChartPartTest, ThreeDViewsAreInPerspectiveUnlessTheirAxesAreSquare) {
   }
 }
 
+// What a group that leaves a setting out gets, the same on both roads: the
+// pie family varies its slices, a stock chart never varies and a surface
+// always does, a doughnut's hole is 10 %, negative bubbles show, a radar has
+// no markers.
+TEST_F(ChartPartTest, GroupsThatWriteNoSettingTakeTheirOwnDefaults) {
+  const struct {
+    const char* group;
+    const char* children;
+    int vary, holeSize, showNeg, radarStyle;  // -1: not checked
+  } cases[] = {
+      {"pieChart", "", 1, -1, -1, -1},
+      {"ofPieChart", "", 1, -1, -1, -1},
+      {"doughnutChart", "", 1, 10, -1, -1},
+      {"doughnutChart", "<c:varyColors val=\"0\"/><c:holeSize val=\"60\"/>", 0, 60, -1, -1},
+      {"stockChart", "<c:varyColors val=\"1\"/>", 0, -1, -1, -1},
+      {"surfaceChart", "<c:varyColors val=\"0\"/>", 1, -1, -1, -1},
+      {"bubbleChart", "", 0, -1, 1, -1},
+      {"radarChart", "", 0, -1, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.group << " " << c.children);
+    // Settings after the series: the order the format writes them in.
+    std::string body = series(0, {"1", "2", "3"});
+    std::string vary;
+    std::string rest = c.children;
+    if (rest.rfind("<c:varyColors", 0) == 0) {
+      const size_t end = rest.find("/>") + 2;
+      vary = rest.substr(0, end);
+      rest = rest.substr(end);
+    }
+    const std::string xml =
+        space(plotArea("<c:" + std::string(c.group) + ">" + vary + body + rest + "</c:" + c.group + ">"));
+    ChartReaderModel streamed;
+    ASSERT_TRUE(streamed.readXml(xml.data(), xml.size()));
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      const xlsChart* plot = m->getPlot();
+      EXPECT_EQ(plot->varyColors, c.vary) << (m == &built ? "built" : "streamed");
+      if (c.holeSize >= 0) EXPECT_EQ(plot->types.holeSize, c.holeSize);
+      if (c.showNeg >= 0) EXPECT_EQ(plot->types.showNegBubbles, c.showNeg);
+      if (c.radarStyle >= 0) EXPECT_EQ(plot->types.radarStyle, c.radarStyle);
+    }
+  }
+}
+
 // A document's pie slice stands out at least as far as its series: its own
 // explosion when larger, the series' when the slice gives less. Other
 // charts keep the point's own value.

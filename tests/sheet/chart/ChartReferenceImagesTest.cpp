@@ -81,7 +81,8 @@ std::vector<Family> families() {
       {"pie", withTitle("Pie", plotArea(group("pieChart", series(0, {"1", "2", "3", "4"}, "", showPercent),
                                               "<c:varyColors val=\"1\"/>", false))) +
                   kLegend},
-      {"doughnut", plotArea(group("doughnutChart", series(0, {"1", "2", "3"}) + series(1, {"3", "2", "1"}),
+      {"doughnut", plotArea(group("doughnutChart", series(0, {"1", "2", "3"}) + series(1, {"3", "2", "1"}) +
+                                      "<c:holeSize val=\"50\"/>",
                                   "<c:varyColors val=\"1\"/>", false) +
                             "") +
                        kLegend},

@@ -582,7 +582,8 @@ std::string valueAxes() {
 
 TEST_F(ChartBubbleTest, SizesFromThePartAndNegativeBubbles) {
   const std::string xml = space(plotArea(
-      group("bubbleChart", bubbleSeries(0, {"1", "2", "3"}, {"1", "2", "3"}, {"4", "16", "-4"}),
+      group("bubbleChart", bubbleSeries(0, {"1", "2", "3"}, {"1", "2", "3"}, {"4", "16", "-4"}) +
+                               "<c:showNegBubbles val=\"0\"/>",
             "<c:varyColors val=\"0\"/>", true) +
       valueAxes()));
   auto frame = layOut(xml, 400, 300);
@@ -600,6 +601,13 @@ TEST_F(ChartBubbleTest, SizesFromThePartAndNegativeBubbles) {
   EXPECT_NEAR(bubbles->bubbles()[1].r, 2 * bubbles->bubbles()[0].r, 1);
   EXPECT_GT(bubbles->bubbles()[1].x, bubbles->bubbles()[0].x);
   EXPECT_LT(bubbles->bubbles()[1].y, bubbles->bubbles()[0].y);
+  // A group that does not say shows its negative bubble too.
+  auto shown = layOut(space(plotArea(
+      group("bubbleChart", bubbleSeries(0, {"1", "2", "3"}, {"1", "2", "3"}, {"4", "16", "-4"}), "", true) +
+      valueAxes())));
+  auto* all = rendererOf<ChartBubbleSeries>(shown.get(), 0);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->bubbles().size(), 3u);
   // All sizes 0: no bubbles.
   auto none = layOut(space(plotArea(
       group("bubbleChart", bubbleSeries(0, {"1", "2"}, {"1", "2"}, {"0", "0"}), "", true) + valueAxes())));
