@@ -108,6 +108,8 @@ PdfDocument* SetUpDocument(PdfDocument* doc, PdfBaseStream* stream, const char* 
                            int32_t* errCode) {
   doc->setBaseStream(stream);
   if (!doc->checkHeader()) {
+    // The host reads a file that is no PDF at all from the error word.
+    PdfSetError(-4);
     *errCode = pdfErrDamaged;
     delete doc;
     return nullptr;

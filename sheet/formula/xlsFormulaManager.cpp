@@ -486,8 +486,18 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   if (book == nullptr || book->loading != 0 || busy_) return;
   arrayFormula_ = nullptr;  // cells may have changed since the last matrix
   Group& g = groups_[book];
-  const int32_t maxIterations = book->iterationEnabled != 0 ? book->iterationCount : 0;
-  const double maxChange = book->maxChange;
+  // Workbooks that calculate together iterate as far as the most patient
+  // of them allows.
+  int32_t maxIterations = book->iterationEnabled != 0 ? book->iterationCount : 0;
+  double maxChange = book->maxChange;
+  auto together = calcGroups_.find(book);
+  if (together != calcGroups_.end() && together->second != nullptr) {
+    for (xlsBook* member : together->second->getBooks()) {
+      if (member == nullptr) continue;
+      maxIterations = std::max<int32_t>(maxIterations, member->iterationEnabled != 0 ? member->iterationCount : 0);
+      maxChange = std::max(maxChange, member->maxChange);
+    }
+  }
   lastEvaluated_ = 0;
   lastPasses_ = 0;
   // An interrupted full pass resumes where it stopped.

@@ -2,6 +2,8 @@
 // checks each, with its page count), a copy of selected pages, changes
 // appended to a copy, and the refusals.
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <dirent.h>
 #include <string>
 #include <vector>
@@ -12,10 +14,12 @@
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfString.h"
+#include "pdf/crypt/PdfCrypto.h"
 #include "pdf/doc/PdfCatalog.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
 #include "PdfTestOpen.h"
+#include "PdfTestPdf.h"
 #include "PdfWrittenFile.h"
 #include "KrCorpusFiles.h"
 
@@ -166,6 +170,98 @@ TEST_F(PdfDocSaveTest, EncryptedDocumentsAndUnwritablePathsAreRefused) {
   EXPECT_EQ(doc->saveAs((dir + "/enc.pdf").c_str(), 1), 4);
   EXPECT_EQ(doc->saveAs((dir + "/no/such/folder.pdf").c_str(), 1), 1);
   delete doc;
+}
+
+// A page whose annotation array was deleted (its number free, generation
+// 1), a stream whose data ends in a line feed, an Info dictionary and an old
+// identifier.
+std::string SmallDocument() {
+  PdfTestFile f;
+  f.bytes = "%PDF-1.5\n";
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Annots 6 0 R >>");
+  f.add("<< /Length 4 >>\nstream\nq Q\nendstream");
+  f.add("<< /Title (Ti) /Author (Au) >>");
+  f.add("[]");
+  f.finish("/Root 1 0 R /Info 5 0 R /ID [<00112233445566778899aabbccddeeff> <ffeeddccbbaa99887766554433221100>]");
+  char line[32];
+  std::snprintf(line, sizeof line, "%010ld 00000 n", f.offsets[5]);
+  const size_t at = f.bytes.find(line);
+  if (at != std::string::npos) f.bytes.replace(at, std::strlen(line), "0000000000 00001 f");
+  return f.bytes;
+}
+
+std::string Md5(const std::string& text) {
+  uint8_t out[16];
+  if (!PdfMd5(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), out)) return "";
+  return std::string(reinterpret_cast<const char*>(out), 16);
+}
+
+// The trailer's identifier strings of a written file, and whether page 1
+// still names an Annots entry.
+struct WrittenTrailer {
+  std::vector<std::string> ids;
+  bool annots = true;
+};
+
+TEST_F(PdfDocSaveTest, TheTrailerNamesTheFileByANewIdentifier) {
+  const std::string bytes = SmallDocument();
+  const std::string src = dir + "/small.pdf";
+  { std::ofstream(src, std::ios::binary) << bytes; }
+  const std::string tail = std::to_string(bytes.size()) + "TiAu";
+  auto read = [&](const std::string& path) {
+    WrittenTrailer t;
+    PdfDocument* doc = open(path);
+    if (doc == nullptr) return t;
+    PdfObjectHolder ids;
+    if (doc->getXRef()->getTrailerDict()->isDict()) doc->getXRef()->getTrailerDict()->dict->lookup("ID", ids.get());
+    for (int32_t i = 0; ids->isArray() && i < ids->array->getLength(); ++i) {
+      PdfObjectHolder s;
+      ids->array->get(i, s.get());
+      t.ids.push_back(s->isString() ? std::string(s->string->getCString(), s->string->getLength()) : "?");
+    }
+    PdfObjectHolder page;
+    const PdfPageRef* ref = doc->getCatalog()->getPageRef(1);
+    if (ref != nullptr) doc->getXRef()->fetch(ref->num, ref->gen, page.get());
+    t.annots = page->isDict() && page->dict->hasKey("Annots");
+    delete doc;
+    return t;
+  };
+  const std::string oldFirst("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff", 16);
+  struct Case {
+    const char* label;
+    bool named;
+    int32_t mode;
+  } cases[] = {{"rewritten, no file name", false, 1}, {"rewritten, opened by name", true, 1},
+               {"changes appended", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PdfDocument* doc = open(src);
+    ASSERT_NE(doc, nullptr);
+    if (c.named) doc->setFileName(new PdfString(src.c_str()));
+    const std::string id = Md5("00000000" + (c.named ? src : std::string("streamwithoutfilename.pdf")) + tail);
+    if (c.mode == 2) {
+      PdfObjectHolder info;
+      doc->getXRef()->fetch(5, 0, info.get());
+      ASSERT_TRUE(info->isDict());
+      doc->getXRef()->setObject(info.get(), 5, 0);
+    }
+    const std::string target = dir + "/out.pdf";
+    ASSERT_EQ(doc->saveAs(target.c_str(), c.mode), 0);
+    delete doc;
+    const WrittenTrailer t = read(target);
+    if (c.mode == 1) {
+      EXPECT_EQ(t.ids, (std::vector<std::string>{id, id}));
+      EXPECT_FALSE(t.annots) << "the deleted annotation array is not named";
+      const std::string out = PdfTestReadAll(target);
+      EXPECT_NE(out.find("q Q\nendstream\r\n"), std::string::npos) << "the data's own line end serves";
+      EXPECT_EQ(out.find("q Q\n\nendstream"), std::string::npos);
+      EXPECT_TRUE(PdfQpdfChecks(target));
+    } else {
+      EXPECT_EQ(t.ids, (std::vector<std::string>{oldFirst, id}));
+    }
+  }
 }
 
 }  // namespace

@@ -296,8 +296,10 @@ TEST_F(PdfViewerTest, OpenFailuresSayWhy) {
   EXPECT_TRUE(b.openFailed());
   const std::string junk = ::testing::TempDir() + "/pdf-viewer-junk.pdf";
   std::ofstream(junk, std::ios::binary) << "this is not a PDF file at all\n";
+  KrGetContext()->m_status.nStatus = 1;
   EXPECT_FALSE(b.openFile(junk.c_str(), nullptr, nullptr));
   EXPECT_FALSE(b.isOpen());
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, -4) << "no header";
   const std::string enc = KrCorpusDir() + "/pdf/qpdf-20-pages.pdf";
   if (KrReadFile(enc).empty()) GTEST_SKIP() << "no corpus";
   KrGetContext()->m_status.nStatus = 1;

@@ -8,6 +8,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrFileSystem.h"
 #include "common/context/KrHeap.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "font/FontEngine.h"
 #include "platform/BSettings.h"
 #include "ppt/PptLoadEntry.h"
@@ -407,7 +408,10 @@ int32_t KrLoadPages(int32_t page) {
         ctx->m_bMemoryError = 1;
         return;
       }
-      if ((format == 10 || format == 19) && KrHeapIsLowForScreen(0)) {
+      // A workbook whose sheet on view is read can give memory back (its
+      // other sheets are released under pressure): only one that cannot
+      // refuses the step.
+      if ((format == 10 || format == 19) && KrHeapIsLowForScreen(0) && GetSheetConfigFlagA() == 0) {
         ctx->m_nOpenResult = ctx->m_nLoadError = 32;
         ctx->m_bMemoryError = 1;
         return;

@@ -299,6 +299,37 @@ TEST_F(LinkManagerTest, SpansFollowMovedAndDeletedSheets) {
   EXPECT_EQ(elsewhere->getLastSheet(), 3);
 }
 
+// A circle in one workbook of a group that calculates together: the
+// group's iteration settings are the largest of its workbooks'.
+TEST(ExternalLinks, AGroupIteratesAsFarAsItsMostPatientWorkbookAllows) {
+  struct Case {
+    const char* label;
+    uint8_t otherIterates;
+    double a1;
+  } cases[] = {{"the other workbook iterates", 1, 2}, {"neither iterates", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto book = makeBook("Main.xlsx", {"One"});
+    auto prices = makeBook("Prices.xlsx", {"Data"});
+    prices->iterationEnabled = c.otherIterates;
+    prices->iterationCount = 100;
+    prices->maxChange = 0.001;
+    xlsFormulaManager m;
+    putFormula(&m, book.get(), 0, 0, "B1/2+1");
+    putFormula(&m, book.get(), 0, 1, "A1");
+    putFormula(&m, book.get(), 0, 2, "[Prices.xlsx]Data!A1");
+    xlsBookSet set(nullptr);
+    set.add(book.get());
+    set.add(prices.get());
+    m.setLinksDirty();
+    m.validateLinks(&set);
+    ASSERT_EQ(m.getCalcGroup(book.get()).size(), 2u);
+    m.markBookDirty(book.get());
+    m.recalcAll(&set);
+    EXPECT_NEAR(book->getSheet(0)->getCell(0, 0)->getNumber(), c.a1, 0.002);
+  }
+}
+
 TEST_F(LinkManagerTest, RelinkRenumbersByNameAndGroupsReachingBooks) {
   // A link read for a closed workbook: sheets Data, Notes, Gone.
   xlsFormulaManager m;

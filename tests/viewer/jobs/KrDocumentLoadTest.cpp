@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpLine.h"
@@ -205,6 +207,25 @@ TEST_F(DocumentLoadTest, AWorkbookLoadEndsWhenEverySheetIsRead) {
   EXPECT_TRUE(done);
   // The first sheet was read by the open: two steps read the other two.
   EXPECT_EQ(steps, 2);
+}
+
+TEST_F(DocumentLoadTest, AWorkbookWhoseSheetOnViewIsReadGoesOnLoadingWhenMemoryIsLow) {
+  ASSERT_EQ(Open(KrCorpusDir() + "/xlsx/SampleSS.xlsx"), 1);
+  ASSERT_NE(GetSheetConfigFlagA(), 0) << "the open read the sheet on view";
+  // A screen far beyond the heap: the screen-image test reports low memory.
+  const int32_t w = ctx->m_nCurScreenWidth, h = ctx->m_nCurScreenHeight, depth = ctx->m_nColorDepth;
+  ctx->m_nCurScreenWidth = ctx->m_nCurScreenHeight = 60000;
+  ctx->m_nColorDepth = 32;
+  ASSERT_TRUE(KrHeapIsLowForScreen(0));
+  ctx->m_bMemoryError = 0;
+  const int32_t answer = KrLoadPages(2);
+  ctx->m_nCurScreenWidth = w;
+  ctx->m_nCurScreenHeight = h;
+  ctx->m_nColorDepth = depth;
+  EXPECT_NE(answer, 0);
+  EXPECT_EQ(ctx->m_nLoadError, 1);
+  EXPECT_EQ(ctx->m_bMemoryError, 0);
+  EXPECT_EQ(ctx->m_status.nDocumentState, 4100);
 }
 
 TEST_F(DocumentLoadTest, ALoadStepCanBeCancelledAndTheLoadGoesOnLater) {
