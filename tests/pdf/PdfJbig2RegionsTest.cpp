@@ -877,7 +877,7 @@ TEST_F(PdfJbig2RegionsTest, HuffmanRefiningDictionariesGiveTheirRefinedSymbols) 
 // (`flags` says whether they are kept or taken over); `inputs` symbols of
 // the dictionaries it refers to come first and are not exported.
 constexpr size_t kIntegerContexts = 3 * 512;
-std::string ArithmeticDictionaryOn(MqEncoder& mq, uint16_t flags, uint32_t inputs) {
+std::string ArithmeticDictionaryOn(MqEncoder& mq, uint16_t flags, uint32_t inputs, int firstWidth = 4) {
   enum { kDh, kDw, kEx };
   auto integer = [&mq](int kind, int value, bool oob) {
     const size_t base = size_t(kind) * 512;
@@ -913,7 +913,7 @@ std::string ArithmeticDictionaryOn(MqEncoder& mq, uint16_t flags, uint32_t input
     }
   };
   integer(kDh, 8, false);
-  integer(kDw, 4, false);
+  integer(kDw, firstWidth, false);
   bitmap(kNarrow);
   integer(kDw, 4, false);
   bitmap(kWide);
@@ -991,6 +991,21 @@ TEST_F(PdfJbig2RegionsTest, DictionariesGoOnWithTheStatisticsTheirInputKept) {
       << "engine's region";
 }
 
+// A dictionary whose first width falls below zero fails, and no segment
+// after it is read: the page keeps the region before it, and the region
+// after it (all black) is not drawn.
+TEST_F(PdfJbig2RegionsTest, AFailedDictionaryEndsTheSegmentsAfterIt) {
+  const int usual[8] = {3, -1, -3, -1, 2, -2, -2, -2};
+  const Picture black(24, std::string(24, '#'));
+  for (int firstWidth : {4, -2}) {
+    MqEncoder mq(kIntegerContexts + 65536);
+    const std::string page = PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(TextPicture(), usual, false)) +
+                             Segment(2, 0, {}, 1, ArithmeticDictionaryOn(mq, 0, 0, firstWidth)) +
+                             Segment(3, 38, {}, 1, GenericRegion(black, usual, false));
+    EXPECT_EQ(Hex(Decode(page)), Hex(Packed(firstWidth < 0 ? TextPicture() : black))) << firstWidth;
+  }
+}
+
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
   const char* pattern[4][2] = {{"........", "........"},
                                {"####....", "........"},
@@ -1025,7 +1040,13 @@ TEST_F(PdfJbig2RegionsTest, BrokenRegionsEndWithNoMoreThanThePage) {
   for (int i = 0; i < 35; ++i) ids.put(i == 1 || i == 2 ? 1 : 0, 4);
   ids.put("0 0");
   const std::string endless = RegionInfo(0) + Be(0x8013, 2) + Be(0, 2) + Be(0xFFFFFFFFu, 4) + ids.take();
+  MqEncoder mq(kIntegerContexts + 65536);
+  const std::string kept = ArithmeticDictionaryOn(mq, 0x0200, 0);
+  mq.clear(0, kIntegerContexts);
+  const std::string takesOver = ArithmeticDictionaryOn(mq, 0x0100, 2);
   const std::string pages[] = {
+      Segment(0, 0, {}, 1, kept) + PageInfo(1) + Segment(2, 0, {0}, 1, takesOver) +
+          Segment(6, 6, {2}, 1, HuffmanRefiningTextRegion(strips)),
       TextPage(true), HalftonePage(),
       TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture())),
       Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1) + tables +
