@@ -11,6 +11,7 @@
 
 #include "common/context/KrHeap.h"
 #include "common/arrays/KrTypedArray.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShadowFormat.h"
@@ -89,6 +90,19 @@ int32_t Integer(const std::string& text, int32_t unset) {
   if (digits == 0) return unset;
   v = std::min<int64_t>(v, 0x7FFFFFFF);
   return static_cast<int32_t>(negative ? -v : v);
+}
+
+// The model's hatch pattern of a fill title's index: the titles follow the
+// writer's pattern list, whose order is not the model's.
+int32_t VmlHatchPatternOf(int32_t titleIndex) {
+  static const char* const kPresets[48] = {
+      "pct5",       "pct10",      "pct20",      "pct25",     "pct30",     "pct40",     "pct50",    "pct60",
+      "pct70",      "pct75",      "pct80",      "pct90",     "ltDnDiag",  "ltUpDiag",  "dkDnDiag", "dkUpDiag",
+      "wdDnDiag",   "wdUpDiag",   "ltVert",     "ltHorz",    "narVert",   "narHorz",   "dkVert",   "dkHorz",
+      "dashDnDiag", "dashUpDiag", "dashHorz",   "dashVert",  "smConfetti", "lgConfetti", "zigZag", "wave",
+      "diagBrick",  "horzBrick",  "weave",      "plaid",     "divot",     "dotGrid",   "dotDmnd",  "shingle",
+      "trellis",    "sphere",     "smGrid",     "lgGrid",    "smCheck",   "lgCheck",   "openDmnd", "solidDmnd"};
+  return titleIndex >= 0 && titleIndex < 48 ? KrHatchPatternFromPreset(kPresets[titleIndex]) : -1;
 }
 
 }  // namespace
@@ -630,6 +644,15 @@ void HtmlConverter::vmlAppearance(const HtmlElement* e) {
       }
       shape->m_fill.m_crColor = colour;
       shape->m_fill.m_crBackColor = colour2;
+    } else if (const int32_t hatch = type == "pattern" ? VmlHatchPatternOf(VmlRecordReader::readFill(*e).patternIndex) : -1;
+               hatch > 0) {
+      // The titled pattern in the fill colour over color2.
+      KrFillFormat pattern(kFillPattern);
+      pattern.setColor(colour);
+      pattern.setPattern(hatch);
+      const std::string second = e->attributeUtf8("color2");
+      pattern.setBackColor(second.empty() ? shape->m_fill.m_crBackColor : VmlParseRelativeColor(second.c_str(), colour));
+      shape->setFill(pattern);
     } else if (colour != base) {
       KrFillFormat solid(kFillSolid);
       solid.setColor(colour);

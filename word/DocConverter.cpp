@@ -988,7 +988,11 @@ void DocConverter::addLinkEnd(const DocParagraph& p, const DocParagraph::Link& l
   KwpField* field = new KwpField();
   static const char16_t kMail[] = u"mailto:";
   const bool mail = link.target.compare(0, 7, kMail) == 0;
-  field->linkKind = mail ? KwpField::kMailAddress : KwpField::kWebAddress;
+  // A bookmark is no address: it takes the kind of targets inside the
+  // document (a frame named "_top" its own).
+  field->linkKind = link.bookmark ? DocParagraphs::sourceLinkKind(link.target)
+                    : mail        ? KwpField::kMailAddress
+                                  : KwpField::kWebAddress;
   const std::u16string shown = p.text.substr(link.begin, link.end - link.begin);
   field->displayText =
       KrString(reinterpret_cast<const KrChar*>(shown.data()), static_cast<uint32_t>(shown.size()));

@@ -203,10 +203,10 @@ namespace {
 
 // The first argument of a field code named `name`: a quoted string (quotes
 // removed) or a word, past the switches. `withArgument` names the switches
-// that take an argument of their own; `refusing` the one that makes the
-// field's target something else (0: none).
+// that take an argument of their own; `marking` the one whose presence is
+// told through `marked` (0: none).
 bool FieldArgument(const std::u16string& code, const char16_t* name, const char16_t* withArgument,
-                   char16_t refusing, std::u16string* out) {
+                   char16_t marking, std::u16string* out, bool* marked = nullptr) {
   out->clear();
   size_t i = 0;
   const size_t n = code.size();
@@ -227,7 +227,7 @@ bool FieldArgument(const std::u16string& code, const char16_t* name, const char1
   if (!token(&word) || word != name) return false;
   while (token(&word)) {
     if (word.size() == 2 && word[0] == u'\\') {
-      if (refusing != 0 && word[1] == refusing) return false;
+      if (marking != 0 && word[1] == marking && marked != nullptr) *marked = true;
       for (const char16_t* a = withArgument; *a != 0; ++a) {
         if (word[1] == *a) {
           token(&word);
@@ -244,9 +244,13 @@ bool FieldArgument(const std::u16string& code, const char16_t* name, const char1
 
 }  // namespace
 
-bool DocParagraphs::hyperlinkTarget(const std::u16string& code, std::u16string* target) {
-  // \l names a bookmark; \o and \t take an argument.
-  return FieldArgument(code, u"HYPERLINK", u"ot", u'l', target);
+bool DocParagraphs::hyperlinkTarget(const std::u16string& code, std::u16string* target, bool* bookmark) {
+  // \o and \t take an argument of their own; with \l the target is a
+  // bookmark of the document.
+  bool local = false;
+  const bool found = FieldArgument(code, u"HYPERLINK", u"ot", u'l', target, &local);
+  if (bookmark != nullptr) *bookmark = local;
+  return found;
 }
 
 bool DocParagraphs::includePictureSource(const std::u16string& code, std::u16string* source) {
@@ -378,10 +382,12 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
         if (overflow == 0 && depth > 0) {
           // A page field's result is replaced: it stays hidden.
           std::u16string target;
-          if (linkDepth == 0 && enclosingShown() && !inToc() && hyperlinkTarget(code, &target)) {
+          bool bookmark = false;
+          if (linkDepth == 0 && enclosingShown() && !inToc() && hyperlinkTarget(code, &target, &bookmark)) {
             linkDepth = depth;
             link.begin = static_cast<uint32_t>(current.text.size());
             link.target = target;
+            link.bookmark = bookmark;
           }
           if (pictureDepth == 0 && linkDepth == 0 && enclosingShown() && !inToc() &&
               includePictureSource(code, &target)) {

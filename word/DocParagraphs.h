@@ -40,6 +40,8 @@ struct DocParagraph {
     uint32_t begin;
     uint32_t end;
     std::u16string target;
+    // The target is a bookmark of the document (\l), not an address.
+    bool bookmark = false;
   };
   std::vector<Link> links;
   // Note reference characters (2): their position in `text` (no cell of
@@ -102,7 +104,7 @@ class DocParagraphs {
   static bool isEmbedField(const std::u16string& code);
   // The target of a HYPERLINK field code: its first argument, quoted or
   // not. False for other fields and for links to a bookmark (\l).
-  static bool hyperlinkTarget(const std::u16string& code, std::u16string* target);
+  static bool hyperlinkTarget(const std::u16string& code, std::u16string* target, bool* bookmark = nullptr);
   // The source of an INCLUDEPICTURE field code: its first argument, quoted
   // or not. False for other fields.
   static bool includePictureSource(const std::u16string& code, std::u16string* source);

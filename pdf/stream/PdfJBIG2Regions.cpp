@@ -1297,12 +1297,16 @@ void PutSegment(const std::vector<uint8_t>& d, const SegmentHeader& h, int type,
   out->insert(out->end(), body.begin(), body.end());
 }
 
-// Whether a segment is a Huffman symbol dictionary that refines or
-// aggregates its symbols: the library takes those refinements from the
-// wrong bytes as it does in text regions.
-bool IsRefiningHuffmanDict(const std::vector<uint8_t>& d, const SegmentHeader& h) {
+// Whether a segment is a symbol dictionary the library misreads: a Huffman
+// one that refines or aggregates its symbols (the library takes those
+// refinements from the wrong bytes as it does in text regions), or an
+// arithmetic one that goes on with the generic statistics its input
+// dictionary kept (the library does not take them over, so every bitmap
+// decodes wrongly).
+bool IsDictForTheEngine(const std::vector<uint8_t>& d, const SegmentHeader& h) {
   if (h.type() != 0 || h.length < 10 || h.dataStart + 2 > d.size()) return false;
-  return (Be16(&d[h.dataStart]) & 3) == 3;
+  const uint16_t flags = Be16(&d[h.dataStart]);
+  return (flags & 3) == 3 || ((flags & 1) == 0 && (flags & 0x100) != 0);
 }
 
 // Writes segment h of d again as a generic region of `type` (36, 38 or 39)
@@ -1339,7 +1343,7 @@ bool Pass(const std::vector<uint8_t>& d, Store* store, std::vector<uint8_t>* out
       case 0: {
         std::unique_ptr<SymbolDict> sd = ReadSymbolDict(data, length, h, *store);
         if (sd == nullptr) return false;
-        if (out != nullptr && IsRefiningHuffmanDict(d, h)) {
+        if (out != nullptr && IsDictForTheEngine(d, h)) {
           // The same symbols, written so that the library reads them.
           const std::vector<uint8_t> body = EncodeSymbolDict(*sd);
           if (!body.empty()) {
@@ -1395,7 +1399,7 @@ bool PdfJBIG2RewriteUnreadRegions(const std::vector<uint8_t>& globals, const std
     size_t pos = 0;
     SegmentHeader h;
     while (!any && pos < d->size() && ReadHeader(*d, &pos, &h) && h.length != 0xFFFFFFFFu) {
-      any = IsRefiningHuffmanDict(*d, h) || (d == &page && (IsRefinedHuffmanText(*d, h) || IsGenericWithUndecodedAt(*d, h)));
+      any = IsDictForTheEngine(*d, h) || (d == &page && (IsRefinedHuffmanText(*d, h) || IsGenericWithUndecodedAt(*d, h)));
       pos = std::min<size_t>(d->size(), h.dataStart + h.length);
     }
   }

@@ -4,7 +4,9 @@
 // library takes the refinement bitmaps from the wrong bytes), and an
 // arithmetic generic region with an adaptive pixel where nothing is decoded
 // yet (the library refuses it; such a pixel reads 0). A dictionary of that
-// kind reaches the library as one of the same symbols in a form it reads. Such regions are decoded here, with the symbol
+// kind, or an arithmetic one that goes on with the statistics its input
+// dictionary kept (the library decodes it with fresh ones), reaches the
+// library as one of the same symbols in a form it reads. Such regions are decoded here, with the symbol
 // dictionaries and tables they refer to, and each is handed on to the
 // library as a generic region of the same number, place, size and
 // combination, coded so that the library decodes exactly the region's

@@ -793,6 +793,33 @@ TEST_F(ImageSpanTest, PatternSourceAndPatternGenerator) {
   }
 }
 
+// The pattern generator drops keyed pixels, and with an alpha plane
+// ignores the key and scales the plane by the global alpha.
+TEST_F(ImageSpanTest, PatternGeneratorKeyAndAlphaPlane) {
+  std::vector<uint16_t> pat = {0xF81F, 0x07E0};
+  std::vector<uint8_t> plane = {128, 0};
+  struct Case {
+    bool withPlane;
+    uint8_t global;
+    uint8_t alpha[2];
+  } cases[] = {{false, 200, {0, 200}}, {true, 255, {128, 0}}, {true, 128, {64, 0}}, {true, 0, {0, 0}}};
+  for (const Case& k : cases) {
+    KrImageView pv;
+    pv.init(reinterpret_cast<uint8_t*>(pat.data()), 2, 1, 4, 16);
+    pv.keyMode = KrImageView::kKeyRgb565;
+    pv.keyValue = 0xF81F;
+    if (k.withPlane) {
+      pv.alphaPlane = plane.data();
+      pv.alphaStride = 2;
+    }
+    KrPatternSpanGen gen(&pv, 0, 0, k.global);
+    agg::rgba8 c[4];
+    ASSERT_TRUE(gen.generate(c, 0, 0, 4));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c[i].a, k.alpha[i % 2]) << k.withPlane << " " << int(k.global) << " " << i;
+    EXPECT_EQ(pack(c[1].r, c[1].g, c[1].b), 0x07E0);
+  }
+}
+
 // --- painter image operations --------------------------------------------------------------
 
 // Records the driver calls of the image operations.

@@ -764,6 +764,37 @@ TEST_F(HtmlDrawingTest, GradientFillsTakeTheStylesOfTheirAngleAndFocus) {
   }
 }
 
+// A pattern fill draws the hatch its title names, in the fill colour over
+// color2; a title that names no pattern leaves the plain fill.
+TEST_F(HtmlDrawingTest, PatternFillsDrawTheHatchTheirTitleNames) {
+  struct Row {
+    const char* title;
+    int32_t pattern;  // the model's hatch, 0 for none
+  } rows[] = {{"75%", 27}, {"5%", 1}, {"\xec\x96\xb4\xeb\x91\x90\xec\x9a\xb4 \xec\x88\x98\xed\x8f\x89\xec\x84\xa0", 10},
+              {"\xeb\xb0\x9d\xec\x9d\x80 \xed\x95\x98\xed\x96\xa5 \xeb\x8c\x80\xea\xb0\x81\xec\x84\xa0", 18},
+              {"\xed\x81\xb0 \xeb\x8b\xa4\xec\x9d\xb4\xec\x95\x84\xeb\xaa\xac\xeb\x93\x9c", 43},
+              {"no such pattern", 0}};
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string page = std::string("<p>x <v:rect style='width:40pt;height:20pt' fillcolor='red'>"
+                                         "<v:fill type='pattern' color2='blue' o:title='") +
+                             r.title + "'/></v:rect></p>";
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("patt" + std::to_string(n++) + ".htm", page)), 1) << r.title;
+    const KwpFrame* f = d->m_floatFrames.first();
+    ASSERT_NE(f, nullptr) << r.title;
+    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr) << r.title;
+    EXPECT_EQ(shape->m_fill.m_nType, r.pattern > 0 ? kFillPattern : kFillSolid) << r.title;
+    EXPECT_EQ(shape->m_fill.m_crColor, 0x0000FFu) << r.title;
+    if (r.pattern > 0) {
+      EXPECT_EQ(shape->m_fill.m_nPattern, r.pattern) << r.title;
+      EXPECT_EQ(shape->m_fill.m_crBackColor, 0xFF0000u) << r.title;
+    }
+    delete d;
+  }
+}
+
 TEST_F(HtmlDrawingTest, HostileVmlEndsWithinItsCaps) {
   // Groups nested past the cap, a group that never closes, a polyline of a
   // million points, a path of huge numbers.

@@ -8,6 +8,7 @@
 // than the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,11 @@ class MqEncoder {
       c <<= 1;
       if (--ct == 0) byteOut();
     } while ((a & 0x8000) == 0);
+  }
+  // Contexts [from, to) back to their first state.
+  void clear(size_t from, size_t to) {
+    std::fill(index.begin() + long(from), index.begin() + long(to), 0);
+    std::fill(mps.begin() + long(from), mps.begin() + long(to), 0);
   }
   std::string finish() {
     uint32_t temp = c + a;
@@ -866,10 +872,13 @@ TEST_F(PdfJbig2RegionsTest, HuffmanRefiningDictionariesGiveTheirRefinedSymbols) 
 
 // The two symbols again in an arithmetic dictionary: their heights and
 // widths as integers, each bitmap with generic template 0 (the usual
-// adaptive pixels), all on one coder, both exported.
-std::string ArithmeticDictionary() {
+// adaptive pixels), all on one coder, both exported. On `mq`, the dictionary
+// codes its bitmaps with the generic statistics the coder holds already
+// (`flags` says whether they are kept or taken over); `inputs` symbols of
+// the dictionaries it refers to come first and are not exported.
+constexpr size_t kIntegerContexts = 3 * 512;
+std::string ArithmeticDictionaryOn(MqEncoder& mq, uint16_t flags, uint32_t inputs, int firstWidth = 4) {
   enum { kDh, kDw, kEx };
-  MqEncoder mq(3 * 512 + 65536);
   auto integer = [&mq](int kind, int value, bool oob) {
     const size_t base = size_t(kind) * 512;
     int prev = 1;
@@ -904,16 +913,21 @@ std::string ArithmeticDictionary() {
     }
   };
   integer(kDh, 8, false);
-  integer(kDw, 4, false);
+  integer(kDw, firstWidth, false);
   bitmap(kNarrow);
   integer(kDw, 4, false);
   bitmap(kWide);
   integer(kDw, 0, true);
-  integer(kEx, 0, false);
+  integer(kEx, static_cast<int>(inputs), false);
   integer(kEx, 2, false);
   const std::string at = Be(0x03, 1) + Be(0xFF, 1) + Be(0xFD, 1) + Be(0xFF, 1) + Be(0x02, 1) + Be(0xFE, 1) +
                          Be(0xFE, 1) + Be(0xFE, 1);
-  return Be(0x0000, 2) + at + Be(2, 4) + Be(2, 4) + mq.finish();
+  return Be(flags, 2) + at + Be(2, 4) + Be(2, 4) + mq.finish();
+}
+
+std::string ArithmeticDictionary() {
+  MqEncoder mq(kIntegerContexts + 65536);
+  return ArithmeticDictionaryOn(mq, 0, 0);
 }
 
 // An arithmetic dictionary under a text region the library decodes, and
@@ -941,6 +955,55 @@ TEST_F(PdfJbig2RegionsTest, ArithmeticDictionariesServeBothDecoders) {
   place(framed, 12, 0);
   place(kNarrow, 2, 12);
   EXPECT_EQ(Hex(Decode(page)), Hex(Packed(expect)));
+}
+
+// A dictionary that takes over the generic statistics its input dictionary
+// kept decodes its own symbols with them (they were coded on those
+// statistics, not on fresh ones), under the library's text region and
+// under the engine's.
+TEST_F(PdfJbig2RegionsTest, DictionariesGoOnWithTheStatisticsTheirInputKept) {
+  MqEncoder mq(kIntegerContexts + 65536);
+  const std::string kept = ArithmeticDictionaryOn(mq, 0x0200, 0);
+  mq.clear(0, kIntegerContexts);  // the integer statistics start afresh
+  const std::string takesOver = ArithmeticDictionaryOn(mq, 0x0100, 2);
+  const std::string dicts = Segment(0, 0, {}, 1, kept) + PageInfo(1) + Segment(2, 0, {0}, 1, takesOver);
+  std::string tables;
+  for (uint32_t n = 3; n <= 5; ++n) tables += Segment(n, 53, {}, 1, OwnTable());
+  EXPECT_EQ(Hex(Decode(dicts + tables + Segment(6, 6, {2, 3, 4, 5}, 1, TextRegion()))),
+            Hex(Packed(TextPicture())))
+      << "library's region";
+
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  const std::vector<std::pair<int, std::vector<Instance>>> strips = {
+      {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}}, {12, {{0, 2, false, 0, 0, 0, 0, {}}}}};
+  Picture expect(24, std::string(24, '.'));
+  auto place = [&expect](const Picture& bm, int x, int y) {
+    for (size_t r = 0; r < bm.size(); ++r) expect[y + r].replace(x, bm[r].size(), bm[r]);
+  };
+  place(kWide, 0, 0);
+  place(framed, 12, 0);
+  place(kNarrow, 2, 12);
+  EXPECT_EQ(Hex(Decode(dicts + tables + Segment(6, 6, {2, 3, 4, 5}, 1, HuffmanRefiningTextRegion(strips)))),
+            Hex(Packed(expect)))
+      << "engine's region";
+}
+
+// A dictionary whose first width falls below zero fails, and no segment
+// after it is read: the page keeps the region before it, and the region
+// after it (all black) is not drawn.
+TEST_F(PdfJbig2RegionsTest, AFailedDictionaryEndsTheSegmentsAfterIt) {
+  const int usual[8] = {3, -1, -3, -1, 2, -2, -2, -2};
+  const Picture black(24, std::string(24, '#'));
+  for (int firstWidth : {4, -2}) {
+    MqEncoder mq(kIntegerContexts + 65536);
+    const std::string page = PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(TextPicture(), usual, false)) +
+                             Segment(2, 0, {}, 1, ArithmeticDictionaryOn(mq, 0, 0, firstWidth)) +
+                             Segment(3, 38, {}, 1, GenericRegion(black, usual, false));
+    EXPECT_EQ(Hex(Decode(page)), Hex(Packed(firstWidth < 0 ? TextPicture() : black))) << firstWidth;
+  }
 }
 
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
@@ -977,7 +1040,13 @@ TEST_F(PdfJbig2RegionsTest, BrokenRegionsEndWithNoMoreThanThePage) {
   for (int i = 0; i < 35; ++i) ids.put(i == 1 || i == 2 ? 1 : 0, 4);
   ids.put("0 0");
   const std::string endless = RegionInfo(0) + Be(0x8013, 2) + Be(0, 2) + Be(0xFFFFFFFFu, 4) + ids.take();
+  MqEncoder mq(kIntegerContexts + 65536);
+  const std::string kept = ArithmeticDictionaryOn(mq, 0x0200, 0);
+  mq.clear(0, kIntegerContexts);
+  const std::string takesOver = ArithmeticDictionaryOn(mq, 0x0100, 2);
   const std::string pages[] = {
+      Segment(0, 0, {}, 1, kept) + PageInfo(1) + Segment(2, 0, {0}, 1, takesOver) +
+          Segment(6, 6, {2}, 1, HuffmanRefiningTextRegion(strips)),
       TextPage(true), HalftonePage(),
       TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture())),
       Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1) + tables +

@@ -857,13 +857,17 @@ TEST(DocParagraphsTest, HyperlinkFieldsMarkTheirResult) {
   struct Case {
     const char* code;
     const char16_t* target;  // null: no link
+    bool bookmark;
   };
   const Case cases[] = {
-      {" HYPERLINK \"http://example.com/a b\" ", u"http://example.com/a b"},
-      {" HYPERLINK http://example.com/x \\o \"tip\"", u"http://example.com/x"},
-      {" HYPERLINK \\o \"tip\" \"mailto:a@b.c\"", u"mailto:a@b.c"},
-      {" HYPERLINK \\l \"bookmark\" ", nullptr},
-      {" PAGEREF x ", nullptr},
+      {" HYPERLINK \"http://example.com/a b\" ", u"http://example.com/a b", false},
+      {" HYPERLINK http://example.com/x \\o \"tip\"", u"http://example.com/x", false},
+      {" HYPERLINK \\o \"tip\" \"mailto:a@b.c\"", u"mailto:a@b.c", false},
+      {" HYPERLINK \\l \"bookmark\" ", u"bookmark", true},
+      {" HYPERLINK \\l \"_Toc12\" \\o \"tip\"", u"_Toc12", true},
+      {" HYPERLINK \"http://x.org/\" \\o \"see \\l here\"", u"http://x.org/", false},
+      {" HYPERLINK \"http://x.org/\\l\" ", u"http://x.org/\\l", false},
+      {" PAGEREF x ", nullptr, false},
   };
   for (const Case& c : cases) {
     std::u16string text = u"See \x13";
@@ -880,6 +884,7 @@ TEST(DocParagraphsTest, HyperlinkFieldsMarkTheirResult) {
     EXPECT_EQ(out[0].links[0].begin, 4u);
     EXPECT_EQ(out[0].links[0].end, 8u);
     EXPECT_EQ(out[0].links[0].target, c.target) << c.code;
+    EXPECT_EQ(out[0].links[0].bookmark, c.bookmark) << c.code;
   }
   // A link left open ends with its paragraph.
   const std::vector<DocParagraph> open = DocParagraphs::split(
