@@ -18,6 +18,7 @@
 #include "common/services/KrUnits.h"
 #include "common/text/KrString.h"
 #include "sheet/XlsxFixture.h"
+#include "sheet/chart/ChartRequestFixture.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
@@ -41,55 +42,10 @@
 
 namespace {
 
-void put16(std::vector<uint8_t>& r, size_t at, int32_t v) {
-  r[at] = static_cast<uint8_t>(v & 0xFF);
-  r[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-void put32(std::vector<uint8_t>& r, size_t at, int32_t v) {
-  put16(r, at, v & 0xFFFF);
-  put16(r, at + 2, (v >> 16) & 0xFFFF);
-}
+using namespace chart_requests;
 
-// The insert-all event's record (808).
-std::vector<uint8_t> typeRecord(int32_t type, int32_t subtype, const xlsRange& range, int32_t legend) {
-  std::vector<uint8_t> r(kSheetChartTypeRecordSize, 0);
-  put16(r, 0, 808);
-  put16(r, 2, type);
-  put16(r, 4, subtype);
-  put32(r, 8, range.row1);
-  put32(r, 12, range.col1);
-  put32(r, 16, range.row2);
-  put32(r, 20, range.col2);
-  put16(r, 40, 1);
-  put16(r, 324, legend);
-  put16(r, 326, 2);
-  r[329] = 1;
-  return r;
-}
-
-class ChartTypeRequestTest : public KrTestHeap {
+class ChartTypeRequestTest : public ChartRequestFixture {
  protected:
-  void SetUp() override {
-    KrTestHeap::SetUp();
-    owned = std::make_unique<xlsBook>(nullptr, false, false);
-    owned->reset(true);
-    sheet = owned->getSheet(0);
-    sheet->setName(KrString("Sheet1"));
-    // B2:D6: a header row, categories in B, two series of four values.
-    sheet->getOrCreateCell(1, 2)->setString(KrString("Rain"));
-    sheet->getOrCreateCell(1, 3)->setString(KrString("Snow"));
-    for (int32_t r = 2; r <= 5; ++r) {
-      sheet->getOrCreateCell(r, 1)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
-      sheet->getOrCreateCell(r, 2)->setNumber(r);
-      sheet->getOrCreateCell(r, 3)->setNumber(10 * r);
-    }
-  }
-  void TearDown() override {
-    CloseSheetFrame();
-    state.reset();
-    owned.reset();
-    KrTestHeap::TearDown();
-  }
   // A type request: a new chart, or with a chart selected its re-typing.
   int32_t request(int32_t type, int32_t subtype, int32_t legend = 3) {
     xlsChartRequest r;
@@ -107,10 +63,6 @@ class ChartTypeRequestTest : public KrTestHeap {
   }
   xlsChart* plot() const { return model()->getPlot(); }
   uint8_t between() const { return plot()->getCategoryAxis()->categoryScale()->between; }
-
-  std::unique_ptr<xlsBook> owned;
-  xlsSheet* sheet = nullptr;
-  xlsFrameChartState state;
 };
 
 TEST_F(ChartTypeRequestTest, LegendCodesPlaceTheLegendAndReadBack) {
