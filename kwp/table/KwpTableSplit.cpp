@@ -215,8 +215,10 @@ int32_t partOffsetX(const KwpFrame* from, const KwpFrame* to) {
 
 // Whether a cut at y would leave a continuation piece holding a line drawn
 // across it: a piece in state 2 or 3 keeps its first line whatever its
-// place. Only the line's own box counts (its spacing and the cell's bottom
-// inset may be cut off).
+// place. The line is measured as the cut measures the lines that stay
+// (its bottom with its spacing, and the cell's bottom inset): a line whose
+// box alone fits still has its descent in the spacing, drawn across the
+// piece's foot.
 bool keepsLineAcross(const KwpTable* t, int32_t y) {
   for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
     for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
@@ -226,7 +228,8 @@ bool keepsLineAcross(const KwpTable* t, int32_t y) {
       KwpLine* first = text != nullptr ? text->first() : nullptr;
       if (first == nullptr) continue;
       if (first->m_nTop == kLineNotLaidOut) return true;
-      const int64_t bottom = static_cast<int64_t>(f->m_rect.top) + first->m_nTop + first->m_nExtentB;
+      const int64_t bottom =
+          static_cast<int64_t>(f->m_rect.top) + KwpLayout::getLineBottom(f, first) + f->m_textInsets[3];
       if (bottom > y) return true;
     }
   }

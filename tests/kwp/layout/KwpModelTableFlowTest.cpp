@@ -196,6 +196,55 @@ TEST_F(KwpModelTableFlowTest, ARowWhoseFirstLineFindsNoRoomStartsOnTheNextPage) 
   EXPECT_LE(upper->getTop() + kept->m_nTop, upper->getBottom());
 }
 
+// The room a continuation piece's kept first line needs is measured as the
+// cut measures the lines that stay: the line's bottom with its spacing and
+// the cell's bottom inset. A room that took the line's box alone was cut,
+// and the kept line stood across the piece's foot (its descent lies in the
+// spacing).
+TEST_F(KwpModelTableFlowTest, AKeptFirstLineNeedsItsSpacingAndTheCellInsetBelowIt) {
+  struct Case {
+    int32_t extra;  // the room less what the line needs
+    int32_t result;
+  };
+  for (const Case& k : {Case{-1, 0}, Case{-150, 0}, Case{0, 1}, Case{300, 1}}) {
+    SCOPED_TRACE(k.extra);
+    TearDown();
+    SetUp();
+    table = nullptr;
+    KwpLine* anchorLine = tableAfter(0, 1, 40000, 600);
+    table->m_pAnchorLine = anchorLine;
+    KwpTable* t = table->table();
+    forEachCell([](KwpCell* c) {
+      c->m_nPieceState = 3;
+      c->m_pFrame->m_textInsets[3] = 200;
+      KwpLine* l = c->m_pFrame->linkedText()->first();
+      l->m_nTop = 600;  // laid out, its box from 0 to 600
+      KwpLineState::setPending(l, false);
+      KwpLineState::setLaidOut(l, true);
+    });
+    KwpTable::moveCells(nullptr, t->m_pFirstRow, 0, 1000);
+    table->m_rect.top += 1000;
+    table->m_rect.bottom += 1000;
+    KwpFrame* cell = t->firstCell()->m_pFrame;
+    KwpLine* first = cell->linkedText()->first();
+    const int32_t need = KwpLayout::getLineBottom(cell, first) + 200;
+    ASSERT_GE(need, 800);
+    EXPECT_EQ(t->splitRowFor(doc(), 1000 + need + k.extra), k.result);
+    if (k.result == 0) {
+      // The row moves on whole.
+      EXPECT_EQ(t->getRowCount(), 1);
+      EXPECT_EQ(t->firstCell()->getHeight(), 40000);
+      continue;
+    }
+    ASSERT_EQ(t->getRowCount(), 2);
+    for (KwpCell* c = t->firstCell(); c != nullptr; c = c->m_pNext) {
+      KwpLine* kept = c->m_pFrame->linkedText()->first();
+      ASSERT_NE(kept, nullptr);
+      EXPECT_LE(c->getTop() + KwpLayout::getLineBottom(c->m_pFrame, kept) + 200, c->getBottom());
+    }
+  }
+}
+
 // The table a split works on: the first of the line that may be cut.
 TEST_F(KwpModelTableFlowTest, TheSplittableTableOfALineSkipsTablesKeptWhole) {
   table = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 1000), true);
