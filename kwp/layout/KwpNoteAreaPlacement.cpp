@@ -267,7 +267,8 @@ int32_t moveNotesToNextPage(KwpDoc* doc, KwpPage* page, int32_t noteNumber) {
   for (int32_t n = page->m_nPageNumber + 1; n <= pages->getCount() && body == nullptr; ++n) {
     KwpPage* p = pages->getAt(n);
     KwpFrame* f = p != nullptr ? p->getFirstFrame() : nullptr;
-    if (f != nullptr && f->m_nType == kKwpFrameBody && f->linkedText() != nullptr) body = f;
+    // A body frame that holds no text yet still has room for notes.
+    if (f != nullptr && f->m_nType == kKwpFrameBody) body = f;
   }
   KwpFrame* target = body != nullptr ? areaOfBody(body) : nullptr;
   if (target == nullptr || target->linkedText() == nullptr) return 0;

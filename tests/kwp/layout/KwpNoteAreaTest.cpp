@@ -279,6 +279,33 @@ TEST_F(KwpNoteAreaTest, NotesReferencedFromAnOverflowingLineGoOn) {
   EXPECT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 0);
 }
 
+// A later page whose body frame holds no text yet (its line list not made)
+// still takes the note: the note goes to the next page with a body frame,
+// not past it, and no page is added.
+TEST_F(KwpNoteAreaTest, NotesGoOnToANextPageWhoseBodyHasNoTextYet) {
+  KwpLine* ref = referenceLine(u"body");
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  ASSERT_EQ(doc()->getPageCount(), 1);
+  KwpFrame* empty = KwpLayout::insertPage(doc(), 1, false, true, false);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_EQ(doc()->getPageCount(), 2);
+  if (empty->linkedText() != nullptr && empty->linkedText()->first() == nullptr) {
+    empty->setContent(nullptr);
+  }
+  ASSERT_EQ(empty->linkedText(), nullptr);
+
+  ASSERT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 1);
+  EXPECT_EQ(doc()->getPageCount(), 2);
+  KwpLine* moved = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  ASSERT_NE(moved, nullptr);
+  KwpFrame* area = moved->ownerFrame();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->getPage(), doc()->getPageAt(2));
+  EXPECT_EQ(KwpNotes::noteAreaOf(doc()->getPageAt(2), empty), area);
+}
+
 // The area keeps the notes before the one that goes on, and gives up the
 // room the later ones took: its top comes down, its bottom stays.
 TEST_F(KwpNoteAreaTest, AnAreaThatKeepsEarlierNotesShrinksToThem) {
