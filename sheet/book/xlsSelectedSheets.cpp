@@ -208,10 +208,22 @@ int32_t xlsSelectedSheets::deleteCells(const xlsRange& range, int32_t mode) {
 }
 
 int32_t xlsSelectedSheets::shiftCells(const xlsRange& range, int32_t rowShift, int32_t colShift, bool insert) {
-  return forEach([&](xlsSheet* s) {
+  int32_t firstSheet = -1, lastSheet = -1;
+  const int32_t result = forEach([&](xlsSheet* s) {
     s->shiftCells(range.row1, range.col1, range.row2, range.col2, rowShift, colShift, insert);
+    if (firstSheet < 0) firstSheet = index_;
+    lastSheet = index_;
     return 1;
   });
+  if ((rowShift == 0 && colShift == 0) || view_ == nullptr || firstSheet < 0) return result;
+  // The moved area is where the block was and where it went, on every sheet
+  // it moved on; the view draws it again at its next flush.
+  const int32_t row1 = std::max(0, std::min(range.row1, range.row1 + rowShift));
+  const int32_t col1 = std::max(0, std::min(range.col1, range.col1 + colShift));
+  const int32_t row2 = std::min(xlsLastRow(), std::max(range.row2, range.row2 + rowShift));
+  const int32_t col2 = std::min(xlsLastColumn(), std::max(range.col2, range.col2 + colShift));
+  view_->notify(xlsSheetView::kWhatCells, 0, firstSheet, row1, col1, lastSheet, row2, col2);
+  return result;
 }
 
 int32_t xlsSelectedSheets::testRange(const xlsRange& range) {

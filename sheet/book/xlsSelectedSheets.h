@@ -72,6 +72,8 @@ class xlsSelectedSheets {
   // refusal (checked on every sheet before any of them changed).
   int32_t insertCells(const xlsRange& range, int32_t mode);
   int32_t deleteCells(const xlsRange& range, int32_t mode);
+  // Moves the block by the shift on every sheet; with a shift, the view (when
+  // the walk has one) is asked to draw the area the block left and reached.
   int32_t shiftCells(const xlsRange& range, int32_t rowShift, int32_t colShift, bool insert);
   // 0 as soon as a sheet has content in the range, else 1.
   int32_t testRange(const xlsRange& range);

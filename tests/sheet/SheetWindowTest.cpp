@@ -31,6 +31,7 @@
 #include "sheet/values/xlsTextMeasurer.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSelectedSheets.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
@@ -239,6 +240,42 @@ TEST_F(SheetWindowTest, TheViewsPainterFollowsItsSettingsCopy) {
   ASSERT_NE(painter, nullptr);
   EXPECT_EQ(painter->windowOf(), view->getSettings());
   EXPECT_EQ(view->getSettings()->getSheet(), view->getSheet());
+}
+
+TEST_F(SheetWindowTest, AGroupShiftAsksTheViewToDrawTheMovedArea) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getDocWindow()->getSheetView();
+  struct Case {
+    xlsRange block;
+    int32_t rowShift, colShift;
+    bool asked;
+    int32_t row1, col1, row2, col2;
+  };
+  const Case cases[] = {
+      {xlsRange(0, 0, 1, 1), 2, 0, true, 0, 0, 3, 1},    // down: from the block's top to its new bottom
+      {xlsRange(4, 2, 6, 3), 0, 3, true, 4, 2, 6, 6},    // right
+      {xlsRange(5, 5, 8, 8), -3, -2, true, 2, 3, 8, 8},  // back up and left
+      {xlsRange(0, 0, 2, 2), 0, 0, false, 0, 0, 0, 0},   // no shift: nothing to draw
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.block.row1) + "," + std::to_string(c.rowShift) + "," + std::to_string(c.colShift));
+    view->update();
+    ASSERT_EQ(view->pendingWhat(), 0u);
+    xlsSelectedSheets group(view);
+    EXPECT_EQ(group.shiftCells(c.block, c.rowShift, c.colShift, c.rowShift > 0 || c.colShift > 0), 1);
+    if (!c.asked) {
+      EXPECT_EQ(view->pendingWhat(), 0u);
+      continue;
+    }
+    EXPECT_NE(view->pendingWhat() & xlsSheetView::kWhatCells, 0u);
+    EXPECT_EQ(view->pendingMin()[0], view->getSheetIndex());
+    EXPECT_EQ(view->pendingMax()[0], view->getSheetIndex());
+    EXPECT_EQ(view->pendingMin()[1], c.row1);
+    EXPECT_EQ(view->pendingMin()[2], c.col1);
+    EXPECT_EQ(view->pendingMax()[1], c.row2);
+    EXPECT_EQ(view->pendingMax()[2], c.col2);
+  }
 }
 
 TEST_F(SheetWindowTest, NoticesMergeUntilTheFlush) {

@@ -12,6 +12,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
 #include "thread/KrThreadManager.h"
@@ -221,9 +222,15 @@ int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* comma
     default:
       break;
   }
-  // The pages follow the sheets, the current page the current tab.
+  // The pages follow the sheets, the current page the current tab; a group
+  // of selected tabs does not outlive the command (its sheets may have gone
+  // or moved), the current sheet alone stays selected.
   if (status == 1 && KrGetContext() != nullptr) {
-    KrGetContext()->m_docOptions.nPageCount = frame->getTabCount();
+    xlsSheetView* sheets = frame->getDocWindow() != nullptr ? frame->getDocWindow()->getSheetView() : nullptr;
+    if (sheets != nullptr) sheets->selectSheetTabs(frame->getCurrentSheetIndex());
+    const int32_t count = frame->getTabCount();
+    KrGetContext()->m_docOptions.nPageCount = count;
+    if (view != nullptr) view->m_nPageCount = count;
     const int32_t tab = frame->getCurrentTabPosition();
     if (tab >= 0 && view != nullptr) KrGetContext()->m_nCurrentPage = view->m_nCurPage = tab + 1;
   }

@@ -421,3 +421,56 @@ TEST_F(SheetEventOnWorkbook, TheScreenFollowsTheSheetViewThroughTheViewModeEvent
     ViewerReleaseSheetDocument(view.get());
   }
 }
+
+// A tab command that went through leaves the current sheet alone selected
+// and gives the view record the new sheet count; a refused one leaves the
+// group of tabs as it was.
+TEST_F(SheetEventOnWorkbook, ATabCommandEndsTheGroupOfSelectedTabs) {
+  struct Case {
+    uint16_t sub;
+    uint16_t tab;
+    int32_t status;
+    int32_t sheets;
+  };
+  const Case cases[] = {
+      {3, 1, 1, 3},   // rename the second tab
+      {2, 0, 1, 2},   // delete the current first tab (the second becomes current)
+      {2, 5, -2, 3},  // no such tab: refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sub) + "/" + std::to_string(c.tab));
+    XlsxFixture f;
+    f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
+                 "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
+    f.sheets = {"<sheetData/>", "<sheetData/>", "<sheetData/>"};
+    if (KrGetEditDocument() != nullptr) ViewerReleaseSheetDocument(view.get());
+    ASSERT_TRUE(openWorkbook(f, TempName("sheet-tab-group")));
+    xlsFrame* frame = KrGetEditDocument();
+    ASSERT_NE(frame, nullptr);
+    xlsSheetView* sheets = frame->getDocWindow()->getSheetView();
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_EQ(frame->getCurrentSheetIndex(), 0);
+    sheets->getBookWindow()->setSelected(0, true);
+    sheets->getBookWindow()->setSelected(2, true);
+    view->m_nPageCount = 0;
+    std::vector<uint8_t> bytes(KrCommandSize(120));
+    KrInitCommand(bytes.data(), 773, KrCommandSize(120), 45, nullptr);
+    uint8_t* p = KrPayload(bytes.data());
+    KrPutU16(p, 2, c.sub);
+    std::memcpy(p + 4, "Renamed", 7);
+    KrPutU16(p, 98, c.tab);
+    KrSheetEditResult result = {{7, 7, 7}, nullptr};
+    EXPECT_EQ(ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result), c.status);
+    EXPECT_TRUE(sheets->isSheetSelected(0));
+    if (c.status == 1) {
+      EXPECT_FALSE(sheets->isSheetSelected(1));
+      EXPECT_FALSE(sheets->isSheetSelected(2));
+      EXPECT_EQ(view->m_nPageCount, c.sheets);
+      EXPECT_EQ(KrGetContext()->m_docOptions.nPageCount, c.sheets);
+      EXPECT_EQ(view->m_nCurPage, 1);
+    } else {
+      EXPECT_TRUE(sheets->isSheetSelected(2));
+      EXPECT_EQ(view->m_nPageCount, 0);
+    }
+  }
+}
