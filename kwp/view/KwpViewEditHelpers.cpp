@@ -276,6 +276,43 @@ void KwpView::releaseSelection() {
   heldObject = nullptr;
 }
 
+namespace {
+
+// Whether frame is still one of the document's frames: the pointer is only
+// compared, never followed, since the object may have gone with its slide.
+bool listHolds(const KwpFrameList* list, const KwpFrame* frame) {
+  if (list == nullptr) return false;
+  for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f))
+    if (f == frame) return true;
+  return false;
+}
+
+bool documentHolds(const KwpDoc* doc, const KwpFrame* frame) {
+  if (listHolds(&doc->m_floatFrames, frame) || listHolds(&doc->m_extraFrames, frame) ||
+      listHolds(&doc->m_masterFrames, frame))
+    return true;
+  const int32_t count = doc->getPageCount();
+  for (int32_t n = 1; n <= count; ++n) {
+    const KwpPage* page = doc->getPageAt(n);
+    if (page != nullptr && (listHolds(page->bodyRing(), frame) || listHolds(page->secondRing(), frame)))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void KwpView::saveSelection() {
+  savedSelObject = m_pDoc != nullptr ? m_pDoc->m_selFrames.firstItem() : nullptr;
+}
+
+void KwpView::restoreSelection() {
+  KwpFrame* frame = savedSelObject;
+  savedSelObject = nullptr;
+  if (frame == nullptr || m_pDoc == nullptr || !documentHolds(m_pDoc, frame)) return;
+  if (m_pDoc->m_selFrames.findNode(frame) == nullptr) m_pDoc->m_selFrames.append(frame);
+}
+
 void KwpView::flushPendingRects() {
   if (cropMode != 0) return;
   KwpPendingRects* out = KwpCurrentPendingRects();

@@ -222,6 +222,7 @@ int32_t xlsFrame::openXls(const char* path, int32_t* status) {
     return 0;
   }
   m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  m_bLoadStopped = false;
   // The compound file's summary information goes to the current sheet; a
   // missing or damaged property set changes nothing of the load.
   if (KrStorage* storage = KrStorage::openDocument(KrString(path))) {
@@ -263,6 +264,7 @@ int32_t xlsFrame::newXlsDocument(const char* path) {
   m_path = path;
   m_bUnread = true;
   m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  m_bLoadStopped = false;
   openDocWindow();
   return 1;
 }
@@ -295,6 +297,7 @@ void xlsFrame::close() {
   m_pBiff = nullptr;
   m_path.clear();
   m_bUnread = false;
+  m_bLoadStopped = false;
   m_read.clear();
   m_nCurrentPage = 0;
 }
@@ -367,6 +370,7 @@ void xlsFrame::attachPackageBook(xlsxBook* book, const char* path) {
   m_pBook = book;
   m_path = path != nullptr ? path : "";
   m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  m_bLoadStopped = false;
   {
     // The package's core and extended properties go to the current sheet
     // (a package without them keeps an empty record).

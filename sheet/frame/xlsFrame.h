@@ -184,6 +184,10 @@ class xlsFrame {
   // when every visible sheet is.
   int32_t readNextSheet();
   bool isAllVisibleSheetsRead() const;
+  // The load's stop request: while set, the load steps read no further
+  // sheet (a page the host opens is still read). It goes with the workbook.
+  void setLoadStopped(bool on) { m_bLoadStopped = on; }
+  bool isLoadStopped() const { return m_bLoadStopped; }
   // The print helper of the open workbook (made on first use, dropped when
   // the workbook closes); null when it cannot be made.
   class xlsPrintHelper* getPrintHelper();
@@ -1653,6 +1657,7 @@ class xlsFrame {
   int32_t m_nCurrentPage = 0;     // the page opened last (1-based)
   int32_t m_nHeadingMode = 0;
   bool m_bDocChanged = false;
+  bool m_bLoadStopped = false;
   bool m_bUnread = false;  // set up by newXlsDocument
   bool m_bXlsx = false;    // the document set up last is an XLSX one
   int32_t m_nDocKind = 0;  // and its kind

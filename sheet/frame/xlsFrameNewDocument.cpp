@@ -37,6 +37,7 @@ int32_t xlsFrame::newDocument(int32_t kind, int32_t isNew, int32_t isXlsx) {
     book->automaticCalculation = 1;  // a new workbook computes as it is edited
   }
   m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  m_bLoadStopped = false;
   m_pTouch.reset();
   m_pDocWindow.reset(new (std::nothrow) xlsDocWindow(kind, book, isNew == 0));
   if (m_pDocWindow == nullptr) return 0;

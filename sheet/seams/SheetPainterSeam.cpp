@@ -44,6 +44,10 @@ int32_t GetSheetConfigFlagB() {
   return frame != nullptr && frame->isAllVisibleSheetsRead() ? 1 : 0;
 }
 
+void SheetStop(int32_t request) {
+  if (xlsFrame* frame = GetSheetFrame()) frame->setLoadStopped(request != 0);
+}
+
 namespace {
 const SheetChartHooks* g_chartHooks = nullptr;
 }  // namespace

@@ -27,6 +27,10 @@ int32_t GetSheetConfigFlagA();
 // The workbook's second loaded flag: 1 once every visible sheet is read (0
 // without a frame). A sheet load counts as ready when both are set.
 int32_t GetSheetConfigFlagB();
+// Hands a stop request (1) to the open workbook's load: its load steps read
+// no further sheet until a request of 0 lets them go on. Nothing without a
+// workbook.
+void SheetStop(int32_t request);
 
 // Paints the chart of a chart frame into its rectangle (device pixels, the
 // device's resolution in dots per inch with the zoom applied): bit 0 set

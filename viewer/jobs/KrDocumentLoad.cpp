@@ -410,8 +410,9 @@ int32_t KrLoadPages(int32_t page) {
       }
       // A workbook whose sheet on view is read can give memory back (its
       // other sheets are released under pressure): only one that cannot
-      // refuses the step.
+      // refuses the step, and its load stops there.
       if ((format == 10 || format == 19) && KrHeapIsLowForScreen(0) && GetSheetConfigFlagA() == 0) {
+        SheetStop(1);
         ctx->m_nOpenResult = ctx->m_nLoadError = 32;
         ctx->m_bMemoryError = 1;
         return;

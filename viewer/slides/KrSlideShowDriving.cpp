@@ -530,13 +530,20 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
   if (command == nullptr || doc == nullptr) return 0;
   int32_t answer = 0;
   const uint8_t* p = KrPayload(command);
-  takeRequestedScreen(KrGetI32(p, 4), KrGetI32(p, 8));
+  const int32_t screenW = KrGetI32(p, 4), screenH = KrGetI32(p, 8);
+  const bool keepSelection = KrGetU8(p, 20) != 0;
+  takeRequestedScreen(screenW, screenH);
   if (KwpSlideShow::running(doc)) {
+    // The host leaves the show on the screen it names: a wider than high
+    // one is landscape.
+    if (KrEngineContext* ctx = KrGetContext()) ctx->m_nOrientation = screenW > screenH ? 1 : 0;
     releaseRenderer(doc);
     g_showCallback = nullptr;
     doc->m_view.dualShow.end();
     leaveShowView(doc);
     answer = KwpSlideShow::end(doc);
+    if (keepSelection) doc->m_view.restoreSelection();
+    doc->m_view.savedSelObject = nullptr;
     if (answer == 1) {
       // The viewer's page is the view's again (the page shown before the show).
       KrEngineContext* ctx = KrGetContext();
@@ -544,6 +551,9 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
       refreshZoomLimits();
     }
   } else {
+    // The show drops the selection; a host that keeps it gets the selected
+    // object back when the show ends.
+    if (keepSelection) doc->m_view.saveSelection();
     answer = KwpSlideShow::start(doc, KrGetI32(p, 0));
     g_showCallback = answer == 1 ? command->pfnCallback : nullptr;
     if (answer == 1) enterShowView(doc);
@@ -560,6 +570,8 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
       answer = 0;
     }
     if (answer == 1 && !doc->m_view.dualShow.on()) playStation(doc, true, kKwpShowNext, 0);
+    // A show that did not start leaves the selection as it was.
+    if (answer != 1 && keepSelection) doc->m_view.restoreSelection();
   }
   followShow(doc);
   return answer;

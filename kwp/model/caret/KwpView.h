@@ -410,6 +410,11 @@ class KwpView {
   void releaseSelection();
   uint8_t selectionHeld = 0;
   KwpFrame* heldObject = nullptr;
+  // A slide show that keeps the selection remembers the selected object at
+  // its start and puts it back at its end (when the object still exists).
+  void saveSelection();
+  void restoreSelection();
+  KwpFrame* savedSelObject = nullptr;
   // Registers a newly made object frame on page: both wrap settings take
   // wrapState, the in-line bits keepLayout's low two (none when inserted
   // objects float), its page's ring at orderKey, an anchor at the text

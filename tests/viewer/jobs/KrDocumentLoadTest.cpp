@@ -209,6 +209,28 @@ TEST_F(DocumentLoadTest, AWorkbookLoadEndsWhenEverySheetIsRead) {
   EXPECT_EQ(steps, 2);
 }
 
+// A stop request holds the workbook's load: its steps read no further
+// sheet until the request is taken back; a workbook opened again loads.
+TEST_F(DocumentLoadTest, AStoppedWorkbookLoadReadsNoFurtherSheet) {
+  const std::string path = KrCorpusDir() + "/xlsx/SampleSS.xlsx";
+  ASSERT_EQ(Open(path), 1);
+  ASSERT_EQ(GetSheetConfigFlagB(), 0) << "two sheets are left to read";
+  SheetStop(1);
+  for (int step = 0; step < 3; ++step) RunLoadStep(1);
+  EXPECT_EQ(GetSheetConfigFlagB(), 0);
+  SheetStop(0);
+  RunLoadStep(1);
+  RunLoadStep(1);
+  EXPECT_EQ(GetSheetConfigFlagB(), 1);
+
+  SheetStop(1);
+  ASSERT_EQ(Open(path), 1);
+  ASSERT_EQ(GetSheetConfigFlagB(), 0);
+  RunLoadStep(1);
+  RunLoadStep(1);
+  EXPECT_EQ(GetSheetConfigFlagB(), 1);
+}
+
 TEST_F(DocumentLoadTest, AWorkbookWhoseSheetOnViewIsReadGoesOnLoadingWhenMemoryIsLow) {
   ASSERT_EQ(Open(KrCorpusDir() + "/xlsx/SampleSS.xlsx"), 1);
   ASSERT_NE(GetSheetConfigFlagA(), 0) << "the open read the sheet on view";

@@ -9,6 +9,9 @@
 #include "kwp/model/document/KwpAnimation.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "tests/viewer/KrCommandWords.h"
@@ -101,6 +104,67 @@ TEST_F(SlideShowDriving, TheStartTakesTheHostsScreenSize) {
     EXPECT_EQ(ctx->m_nCurScreenWidth, 1024);
     EXPECT_EQ(ctx->m_nCurScreenHeight, 768);
   }
+}
+
+// The start record's keep-selection byte (+20 of the payload) brings the
+// object selected before the show back when the end record asks for it
+// too; without it at either end the show leaves nothing selected.
+TEST_F(SlideShowDriving, TheSelectionComesBackAfterAShowThatKeepsIt) {
+  KwpFrame* f = doc()->createFrame(kKwpFrameTextBox);
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  f->m_rect = KrRect(100, 100, 2000, 1000);
+  f->setPage(doc()->getPageAt(1), 0);
+  doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  struct Row {
+    int32_t keepAtStart, keepAtEnd;
+    bool selectedAfter;
+  };
+  const Row rows[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}, {0, 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.keepAtStart) + "/" + std::to_string(r.keepAtEnd));
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(f);
+    ASSERT_EQ(run(command(1034, {1, 0, 0, 0, 0, r.keepAtStart})), 1);
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), nullptr);  // the show selects nothing
+    ASSERT_EQ(run(command(1034, {0, 0, 0, 0, 0, r.keepAtEnd})), 1);
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), r.selectedAfter ? f : nullptr);
+    EXPECT_EQ(doc()->m_view.savedSelObject, nullptr);
+  }
+  // Given back once: the object is not listed twice.
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(f);
+  ASSERT_EQ(run(command(1034, {1, 0, 0, 0, 0, 1})), 1);
+  doc()->m_selFrames.append(f);
+  ASSERT_EQ(run(command(1034, {0, 0, 0, 0, 0, 1})), 1);
+  ASSERT_NE(doc()->m_selFrames.firstItem(), nullptr);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 1);
+  // An object that went during the show is not put back.
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(f);
+  ASSERT_EQ(run(command(1034, {1, 0, 0, 0, 0, 1})), 1);
+  doc()->m_floatFrames.remove(f);
+  ASSERT_EQ(run(command(1034, {0, 0, 0, 0, 0, 1})), 1);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), nullptr);
+}
+
+// The end of the show leaves the engine's landscape byte as the screen the
+// host ends it on: 1 when wider than high, else 0.
+TEST_F(SlideShowDriving, TheEndSetsTheLandscapeByteFromTheRequestedScreen) {
+  struct Row {
+    int32_t width, height;
+    uint8_t before, want;
+  };
+  const Row rows[] = {{1024, 768, 0, 1}, {768, 1024, 1, 0}, {800, 800, 1, 0}, {0, 0, 1, 0}};
+  KrEngineContext* ctx = KrGetContext();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
+    ctx->m_nOrientation = r.before;
+    ASSERT_EQ(run(command(1034, {1})), 1);
+    EXPECT_EQ(ctx->m_nOrientation, r.before);  // the start leaves it
+    ASSERT_EQ(run(command(1034, {0, r.width, r.height})), 1);
+    EXPECT_EQ(ctx->m_nOrientation, r.want);
+  }
+  ctx->m_nOrientation = 0;
 }
 
 // The play query answers the viewer's page and the show's build step, with

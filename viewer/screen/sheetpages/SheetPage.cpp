@@ -255,7 +255,8 @@ int32_t SheetSetResolution(int32_t resolution, KrDocView* view) {
 }
 
 int32_t ViewerReadNextSheet(KrDocView* view) {
-  return ViewerHasSheetDocument(view) ? GetSheetFrame()->readNextSheet() : 0;
+  if (!ViewerHasSheetDocument(view) || GetSheetFrame()->isLoadStopped()) return 0;
+  return GetSheetFrame()->readNextSheet();
 }
 
 bool ViewerSheetsPending(const KrDocView* view) {
