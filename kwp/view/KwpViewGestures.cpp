@@ -549,6 +549,15 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   }
   KwpPointerState& rec = pointerRecord;
   const KrPoint point(x, y);
+  // The action ends at the release point: the record takes the release.
+  auto endActionAtRelease = [&]() {
+    pressed = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    rec.classifyTap(false);
+  };
   if (keyState == 27) {
     // A cancelled drag puts the screen back; a corner drag of selected
     // cells stops where it stands.
@@ -681,12 +690,7 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
 
   if (pressed != 0 && pointerMode == 1) {
     if (pointerState == 13 && (rec.hitKind == kKwpHitStartHandle || rec.hitKind == kKwpHitEndHandle)) {
-      pressed = 0;
-      prevPointerState = pointerState;
-      pointerState = 0;
-      rec.currentPoint = point;
-      rec.message = kKwpMsgRelease;
-      rec.classifyTap(false);
+      endActionAtRelease();
       if (caret == nullptr || caret->anchorLine == nullptr || caret->caretLine == nullptr) {
         redrawKind = 1;
         return;
@@ -702,12 +706,7 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     // a drag the block reaches the cell under the release point, or, off
     // the table, stays as the drag left it.
     KwpTableSelection& sel = m_pDoc->m_tableSel;
-    pressed = 0;
-    prevPointerState = pointerState;
-    pointerState = 0;
-    rec.currentPoint = point;
-    rec.message = kKwpMsgRelease;
-    rec.classifyTap(false);
+    endActionAtRelease();
     if (moved == 0) {
       KwpCell* cell = selectionCellAt(this, sel, point, false);
       endCornerDrag(sel);
