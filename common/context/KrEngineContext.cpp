@@ -227,7 +227,9 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_nPageCounter = 0;
   m_nPageLimit = 0;
   m_nPageTarget = -1;
+  m_nPageRangeLead = 0;
   for (int32_t& word : m_nPageRange) word = -1;
+  m_nPageRangeTail[0] = m_nPageRangeTail[1] = 0;
   std::memset(m_nJobState, 0, sizeof m_nJobState);
   std::memset(m_docFlags, 0, sizeof m_docFlags);
   m_bMemoryError = 0;

@@ -282,7 +282,12 @@ struct KrEngineContext {
   int32_t m_nPageCounter;
   int32_t m_nPageLimit;
   int32_t m_nPageTarget;        // -1: none
-  int32_t m_nPageRange[8];      // page-range words, -1 before a load
+  // The page-range request: a lead word, the eight index words (-1 before a
+  // load) and two trailing words; a page move clears the lead and the
+  // trailing words with the index words.
+  int32_t m_nPageRangeLead;
+  int32_t m_nPageRange[8];
+  int32_t m_nPageRangeTail[2];
   int32_t m_nJobState[4];       // the job-state block, cleared before a load
   uint8_t m_docFlags[9];        // the engine's document flags, cleared at close
   uint8_t m_bMemoryError;       // low memory stopped a page load

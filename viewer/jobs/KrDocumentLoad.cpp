@@ -473,7 +473,9 @@ int32_t KrLoadTargetPage(int32_t page, int32_t mode, int32_t a, int32_t b) {
   ctx->m_nOpenResult = 1;
   SetOpenState(ctx, kOpening);
   ctx->m_nLoadError = 1;
+  ctx->m_nPageRangeLead = 0;
   for (int32_t& word : ctx->m_nPageRange) word = -1;
+  ctx->m_nPageRangeTail[0] = ctx->m_nPageRangeTail[1] = 0;
   int32_t answer = 0;
   KrCommandState* state = KrCurrentCommandState();
   KrWithRecoveryPoint([&] {

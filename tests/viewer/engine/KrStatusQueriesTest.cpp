@@ -294,6 +294,24 @@ TEST_F(StatusQueriesTest, APageEnteredFromBelowIsScrolledOn) {
   EXPECT_EQ(KrViewStateBusy(), 0);
 }
 
+// A page move starts from a cleared page-range request: the lead word and
+// the two trailing words 0, the eight index words -1, whatever was left in
+// them before.
+TEST_F(StatusQueriesTest, APageMoveClearsThePageRangeRequest) {
+  const std::string kmv = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv";
+  ASSERT_TRUE(Load(kmv));
+  ASSERT_GE(KrGetPageCount(), 2);
+  ctx->m_nPageRangeLead = 7;
+  for (int32_t& word : ctx->m_nPageRange) word = 5;
+  ctx->m_nPageRangeTail[0] = 9;
+  ctx->m_nPageRangeTail[1] = 11;
+  ASSERT_EQ(KrLoadTargetPage(2, 64, 1, 0), 1);
+  EXPECT_EQ(ctx->m_nPageRangeLead, 0);
+  for (int32_t word : ctx->m_nPageRange) EXPECT_EQ(word, -1);
+  EXPECT_EQ(ctx->m_nPageRangeTail[0], 0);
+  EXPECT_EQ(ctx->m_nPageRangeTail[1], 0);
+}
+
 // The arrow keys of a viewer file with page turning on: the key that leads
 // on at the page's rotation loads the next page, the one that leads back
 // the previous page; past the last page nothing moves.
