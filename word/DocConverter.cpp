@@ -764,10 +764,10 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         const std::u16string& target = p.objectLinks[nextObject];
         const bool source =
             nextObject < p.objectLinksSource.size() && p.objectLinksSource[nextObject];
-        static const char16_t kMail[] = u"mailto:";
-        const int32_t kind = source ? DocParagraphs::sourceLinkKind(target)
-                             : target.compare(0, 7, kMail) == 0 ? KwpField::kMailAddress
-                                                                : KwpField::kWebAddress;
+        // A hyperlink's target is an address whatever its scheme (a mail
+        // link too); an included picture's source takes the kind its
+        // prefix gives.
+        const int32_t kind = source ? DocParagraphs::sourceLinkKind(target) : KwpField::kWebAddress;
         for (uint16_t id : ids) linkFrame(id, target, kind);
       }
       for (uint16_t id : ids) {
@@ -986,13 +986,10 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
 void DocConverter::addLinkEnd(const DocParagraph& p, const DocParagraph::Link& link, uint16_t props,
                               std::vector<KwpChar>* cells) {
   KwpField* field = new KwpField();
-  static const char16_t kMail[] = u"mailto:";
-  const bool mail = link.target.compare(0, 7, kMail) == 0;
-  // A bookmark is no address: it takes the kind of targets inside the
-  // document (a frame named "_top" its own).
-  field->linkKind = link.bookmark ? DocParagraphs::sourceLinkKind(link.target)
-                    : mail        ? KwpField::kMailAddress
-                                  : KwpField::kWebAddress;
+  // A hyperlink's target is an address, a mail link's too. A bookmark is
+  // no address: it takes the kind of targets inside the document (a frame
+  // named "_top" its own).
+  field->linkKind = link.bookmark ? DocParagraphs::sourceLinkKind(link.target) : KwpField::kWebAddress;
   const std::u16string shown = p.text.substr(link.begin, link.end - link.begin);
   field->displayText =
       KrString(reinterpret_cast<const KrChar*>(shown.data()), static_cast<uint32_t>(shown.size()));

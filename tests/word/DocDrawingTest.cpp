@@ -1450,8 +1450,9 @@ TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
   const Case cases[] = {
       {"linked", "\x13HYPERLINK \"http://example.org/\"\x14\x01\x15\r", u"http://example.org/",
        KwpField::kWebAddress},
+      // A hyperlink's target is an address, a mail link's too.
       {"a mail link", "\x13HYPERLINK mailto:a@b.c\x14\x01\x15\r", u"mailto:a@b.c",
-       KwpField::kMailAddress},
+       KwpField::kWebAddress},
       {"outside the link", "\x13HYPERLINK \"http://example.org/\"\x14x\x15\x01\r", nullptr, 0},
       // An included picture links to its source.
       {"an included picture", "\x13INCLUDEPICTURE \"https://h/p.png\" \\d\x14\x01\x15\r",
@@ -1484,6 +1485,46 @@ TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
                 KrString(reinterpret_cast<const KrChar*>(c.target),
                          static_cast<uint32_t>(std::char_traits<char16_t>::length(c.target))));
       EXPECT_EQ(field->linkKind, c.kind);
+    });
+  }
+}
+
+// A hyperlink field's text links to an address whatever the target's
+// scheme, a mail link too; one that names a bookmark links inside the
+// document (kind 1, kind 0 for "_top").
+TEST_F(DocDrawingTest, HyperlinkTextLinksTakeTheAddressKind) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char16_t* target;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {"web", "\x13HYPERLINK \"http://example.org/\"\x14go\x15\r", u"http://example.org/",
+       KwpField::kWebAddress},
+      {"mail", "\x13HYPERLINK \"mailto:a@b.c\"\x14go\x15\r", u"mailto:a@b.c", KwpField::kWebAddress},
+      {"bookmark", "\x13HYPERLINK \\l \"_Toc1\"\x14go\x15\r", u"_Toc1", 1},
+      {"top", "\x13HYPERLINK \\l \"_top\"\x14go\x15\r", u"_top", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DocFixture f({{c.text, true}});
+      AddSpecialRun(&f);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table));
+      const KwpField* link = nullptr;
+      for (KwpLine* l = kdoc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const KwpChar* cell = l->getAt(i);
+          if (cell->getKind() == kKwpCharField && cell->getFlags() == 194)
+            link = static_cast<const KwpField*>(kdoc->m_fields.findById(cell->code));
+        }
+      }
+      ASSERT_NE(link, nullptr);
+      EXPECT_EQ(link->target,
+                KrString(reinterpret_cast<const KrChar*>(c.target),
+                         static_cast<uint32_t>(std::char_traits<char16_t>::length(c.target))));
+      EXPECT_EQ(link->linkKind, c.kind);
     });
   }
 }
