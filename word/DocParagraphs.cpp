@@ -281,6 +281,26 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
   // The open hyperlink: the depth of its field (0: none), its start.
   int32_t linkDepth = 0;
   DocParagraph::Link link{0, 0, std::u16string()};
+  // Whether each field begin of the text (in order) has its end: a link
+  // whose field ends goes on over its result's paragraph ends, one left
+  // open ends with its paragraph.
+  std::vector<bool> closed;
+  {
+    std::vector<size_t> open;
+    for (char16_t u : text) {
+      if (u == 0x13) {
+        open.push_back(closed.size());
+        closed.push_back(false);
+      } else if (u == 0x15 && !open.empty()) {
+        closed[open.back()] = true;
+        open.pop_back();
+      }
+    }
+  }
+  size_t nextBegin = 0;
+  // The ordinal of each open field's begin; whether the open link's field ends.
+  size_t beginOf[kMaxFieldDepth];
+  bool linkCloses = false;
   auto closeLink = [&]() {
     link.end = static_cast<uint32_t>(current.text.size());
     if (link.end > link.begin) current.links.push_back(link);
@@ -354,13 +374,19 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     for (int32_t k = 0; k < depth; ++k) inShape = inShape || (shapeField[k] && shown[k]);
     current.objectInShape.push_back(inShape);
   };
-  auto endParagraph = [&](uint8_t flags, uint32_t end) {
-    // A link ends with its paragraph.
+  auto endParagraph = [&](uint8_t flags, uint32_t end, bool carryLink) {
+    // A link stops at the paragraph end; it starts again in the next
+    // paragraph when its field's result goes on there.
+    const int32_t carried = carryLink && linkCloses ? linkDepth : 0;
     if (linkDepth != 0) closeLink();
     current.breakFlags = flags;
     current.end = end;
     out.push_back(std::move(current));
     current = DocParagraph();
+    if (carried != 0) {
+      linkDepth = carried;
+      link.begin = 0;
+    }
   };
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
@@ -368,6 +394,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     switch (c) {
       case 0x13:
         if (depth < kMaxFieldDepth) {
+          beginOf[depth] = nextBegin;
           type[depth] = typeAt(i);
           embedAt[depth] = DocParagraph::kNoMark;
           toc[depth] = false;
@@ -377,6 +404,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
         } else {
           ++overflow;
         }
+        ++nextBegin;
         continue;
       case 0x14:
         if (overflow == 0 && depth > 0) {
@@ -385,6 +413,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
           bool bookmark = false;
           if (linkDepth == 0 && enclosingShown() && !inToc() && hyperlinkTarget(code, &target, &bookmark)) {
             linkDepth = depth;
+            linkCloses = beginOf[depth - 1] < closed.size() && closed[beginOf[depth - 1]];
             link.begin = static_cast<uint32_t>(current.text.size());
             link.target = target;
             link.bookmark = bookmark;
@@ -431,7 +460,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     // Paragraph ends close the paragraph even inside a field code, so that a
     // broken field cannot swallow the rest of the story.
     if (c == 13 || c == 7) {
-      endParagraph(0, static_cast<uint32_t>(i));
+      endParagraph(0, static_cast<uint32_t>(i), c == 13);
       continue;
     }
     if (c == 12 || c == 14) {
@@ -439,7 +468,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       if (i + 1 < n && text[i + 1] == 13) {
         ++i;
       }
-      endParagraph(c == 12 ? 1 : 2, static_cast<uint32_t>(i));
+      endParagraph(c == 12 ? 1 : 2, static_cast<uint32_t>(i), true);
       continue;
     }
     if (hidden()) {
@@ -496,6 +525,6 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       }
     }
   }
-  if (!current.text.empty()) endParagraph(0, DocParagraph::kNoMark);
+  if (!current.text.empty()) endParagraph(0, DocParagraph::kNoMark, false);
   return out;
 }

@@ -894,6 +894,21 @@ TEST(DocParagraphsTest, HyperlinkFieldsMarkTheirResult) {
   ASSERT_EQ(open[0].links.size(), 1u);
   EXPECT_EQ(open[0].links[0].end, 2u);
   EXPECT_TRUE(open[1].links.empty());
+  // A result that runs over paragraph ends links in each of them, up to the
+  // field's end; the text after the field does not link.
+  const std::vector<DocParagraph> across = DocParagraphs::split(
+      u"x\x13HYPERLINK \"http://a\"\x14"
+      u"ab\rcd\x0C\rfg\x15 h\r");
+  ASSERT_EQ(across.size(), 3u);
+  const std::pair<uint32_t, uint32_t> spans[] = {{1, 3}, {0, 2}, {0, 2}};
+  for (size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(across[k].links.size(), 1u);
+    EXPECT_EQ(across[k].links[0].begin, spans[k].first);
+    EXPECT_EQ(across[k].links[0].end, spans[k].second);
+    EXPECT_EQ(across[k].links[0].target, u"http://a");
+  }
+  EXPECT_EQ(across[2].text, u"fg h");
 }
 
 TEST(DocParagraphsTest, TableOfContentsResultsAreMarkedAcrossParagraphs) {
