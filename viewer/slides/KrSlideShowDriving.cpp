@@ -15,6 +15,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpViewportZoom.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "viewer/state/KrContextAccess.h"
@@ -24,6 +25,7 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostCallPosters.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/slides/PaintKwpSlideImages.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
@@ -532,6 +534,16 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
   const uint8_t* p = KrPayload(command);
   const int32_t screenW = KrGetI32(p, 4), screenH = KrGetI32(p, 8);
   const bool keepSelection = KrGetU8(p, 20) != 0;
+  // Layout an edit left pending is completed first: the show, and the view
+  // after it, take every slide as laid out.
+  if (KwpLayout::pendingPage(doc) != 0) {
+    KrDocView* view = KrGetDocument();
+    if (HasPendingLayout_KWP(view)) {
+      LayPendingPages_KWP(view, 0);
+    } else {
+      KwpLayout::layoutPendingPages(doc, 0);
+    }
+  }
   takeRequestedScreen(screenW, screenH);
   if (KwpSlideShow::running(doc)) {
     // The host leaves the show on the screen it names: a wider than high

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -170,6 +172,24 @@ TEST_F(SlideShowDriving, TheEndSetsTheLandscapeByteFromTheRequestedScreen) {
 // The play query answers the viewer's page and the show's build step, with
 // or without a show; without a viewer document it writes nothing. The
 // last-slide query answers 1 wherever no show stands before a further step.
+// Layout an edit left pending is completed before the show starts (and
+// before it ends): the show steps through slides as laid out.
+TEST_F(SlideShowDriving, PendingLayoutIsCompletedBeforeTheShow) {
+  for (int32_t startOrEnd : {1, 0}) {
+    SCOPED_TRACE(startOrEnd);
+    KwpLayoutDocState::of(doc())->pendingPage = 2;
+    ASSERT_EQ(run(command(1034, {1})), 1);
+    if (startOrEnd == 1) {
+      EXPECT_EQ(KwpLayout::pendingPage(doc()), 0);
+      ASSERT_EQ(run(command(1034, {0})), 1);
+      continue;
+    }
+    KwpLayoutDocState::of(doc())->pendingPage = 2;
+    ASSERT_EQ(run(command(1034, {0})), 1);
+    EXPECT_EQ(KwpLayout::pendingPage(doc()), 0);
+  }
+}
+
 TEST_F(SlideShowDriving, ThePlayAndLastQueriesAnswerWithoutAShowToo) {
   int32_t slide = -7, step = -7;
   EXPECT_EQ(KrGetSlideShowPlay(&slide, &step), 0);
