@@ -29,6 +29,10 @@ constexpr int32_t kLineNotLaidOut = -9999;
 constexpr int32_t kMaxLines = 32768;
 constexpr int32_t kMaxAnchorIndex = 0xFFFF;  // anchor indices are kept in 16 bits
 constexpr uint8_t kVerticalAlignBits = 0x0C;
+// What a part may stand below its text area's top by (borders, spacing),
+// in twips: a line within this of a whole area's height is taken as one no
+// page takes whole.
+constexpr int64_t kAreaSlack = 360;
 
 // The lowest bottom among a row's cells; its top is the first cell's top.
 int32_t rowBottomOf(const KwpRow* row) {
@@ -236,6 +240,29 @@ bool keepsLineAcross(const KwpTable* t, int32_t y) {
   return false;
 }
 
+// The tallest room a continuation piece crossing y needs for the first
+// line it keeps (from the piece's top: the line's bottom with its spacing
+// and the cell's bottom inset), where that line would stand across y; 0
+// when none would.
+int64_t keptLineNeedAcross(const KwpTable* t, int32_t y) {
+  int64_t need = 0;
+  for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpFrame* f = c->m_pFrame;
+      if (f == nullptr || c->m_nPieceState < 2 || !(c->getTop() < y && y < c->getBottom())) {
+        continue;
+      }
+      KwpLinkedText* text = f->linkedText();
+      KwpLine* first = text != nullptr ? text->first() : nullptr;
+      if (first == nullptr || first->m_nTop == kLineNotLaidOut) continue;
+      const int64_t height =
+          static_cast<int64_t>(KwpLayout::getLineBottom(f, first)) + f->m_textInsets[3];
+      if (f->m_rect.top + height > y) need = std::max(need, height);
+    }
+  }
+  return need;
+}
+
 }  // namespace
 
 int32_t KwpTable::rowTop(const KwpRow* row) { return row != nullptr ? rowTopOf(row) : 0; }
@@ -374,7 +401,17 @@ int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom, bool dropSlack) {
     }
     int32_t y = bottom;
     if (cuttable) findBreakPosition(this, doc, &y, top, false);
-    if (cuttable && y > top && y <= bottom) {
+    // A break position is no place to cut where a continuation piece would
+    // keep its first line across it (that line would stand through the
+    // piece's foot) while the line fits a whole text area: the row moves on
+    // instead, and the next page takes the line. The area is taken less a
+    // margin for the borders and spacing the part stands below the area's
+    // top by, which are not measured here: a line that takes nearly all of
+    // an area, or more, is cut through as before (moving on would not help).
+    const int64_t keptNeed = cuttable && y > top && y <= bottom ? keptLineNeedAcross(this, y) : 0;
+    const bool keptLineMovesOn =
+        keptNeed > 0 && keptNeed <= static_cast<int64_t>(anchorAreaHeight()) - kAreaSlack;
+    if (cuttable && y > top && y <= bottom && !keptLineMovesOn) {
       // A row taller than its text area keeps its pieces, empty or not:
       // each page takes one.
       const bool taller = rowBottomOf(r) - top > anchorAreaHeight();

@@ -245,6 +245,72 @@ TEST_F(KwpModelTableFlowTest, AKeptFirstLineNeedsItsSpacingAndTheCellInsetBelowI
   }
 }
 
+// A break position found among a whole cell's lines is no place to cut
+// while a continuation piece of the row keeps its first line across it:
+// the piece would stand with the line through its foot. The row then
+// moves on whole, so that the next page takes the line; where the line fits
+// above the break the cut is made, and a kept line taller than any page is
+// cut through as before (moving on would never place it).
+TEST_F(KwpModelTableFlowTest, ABreakPositionDoesNotCutThroughAContinuationsKeptLine) {
+  struct Case {
+    int32_t keptLine;  // height of the continuation piece's one line
+    int32_t result;    // 0: nothing cut, the row moves on; 1: cut
+  };
+  for (const Case& k : {Case{3000, 0}, Case{900, 1}, Case{200000, 1}}) {
+    SCOPED_TRACE(k.keptLine);
+    TearDown();
+    SetUp();
+    table = nullptr;
+    KwpLine* anchorLine = tableAfter(0, 1, 8000, 600);
+    table->m_pAnchorLine = anchorLine;
+    KwpTable* t = table->table();
+    ASSERT_LT(8000, t->anchorAreaHeight());
+    ASSERT_GT(200000, t->anchorAreaHeight());
+    KwpCell* piece = t->firstCell();
+    KwpCell* whole = piece->m_pNext;
+    ASSERT_NE(whole, nullptr);
+    piece->m_nPieceState = 3;
+    KwpLine* kept = piece->m_pFrame->linkedText()->first();
+    kept->m_nTop = k.keptLine;
+    kept->m_nExtentA = k.keptLine;
+    // The whole cell holds lines every 600 twips: break positions above
+    // the room's foot.
+    KwpLinkedText* text = whole->m_pFrame->linkedText();
+    text->first()->m_nTop = 600;
+    for (int32_t i = 2; i <= 8; ++i) {
+      KwpLine* l = new KwpLine();
+      l->setCells(new KwpItemList(1));
+      l->getAt(0)->code = 'b';
+      l->m_nTop = 600 * i;
+      l->m_nExtentA = 600;
+      l->m_nExtentB = 0;
+      text->append(l);
+    }
+    for (KwpLinkedText* lt : {piece->m_pFrame->linkedText(), text}) {
+      for (KwpLine* l = lt->first(); l != nullptr; l = lt->nextInList(l)) {
+        KwpLineState::setPending(l, false);
+        KwpLineState::setLaidOut(l, true);
+      }
+    }
+    KwpTable::moveCells(nullptr, t->m_pFirstRow, 0, 1000);
+    table->m_rect.top += 1000;
+    table->m_rect.bottom += 1000;
+    EXPECT_EQ(t->splitRowFor(doc(), 1000 + 2500), k.result);
+    if (k.result == 0) {
+      EXPECT_EQ(t->getRowCount(), 1);
+      EXPECT_EQ(t->firstCell()->getHeight(), 8000);
+      continue;
+    }
+    ASSERT_EQ(t->getRowCount(), 2);
+    if (k.keptLine > 8000) continue;
+    KwpCell* upper = t->firstCell();
+    KwpLine* first = upper->m_pFrame->linkedText()->first();
+    ASSERT_NE(first, nullptr);
+    EXPECT_LE(upper->getTop() + KwpLayout::getLineBottom(upper->m_pFrame, first),
+              upper->getBottom());
+  }
+}
+
 // The table a split works on: the first of the line that may be cut.
 TEST_F(KwpModelTableFlowTest, TheSplittableTableOfALineSkipsTablesKeptWhole) {
   table = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 1000), true);
