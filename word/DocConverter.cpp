@@ -1451,8 +1451,19 @@ void DocConverter::startSectionNumbering(const DocSep& sep) {
     r->numberFormat = format;
     return;
   }
-  // The open range before ends where this section's pages begin.
-  const int32_t firstPage = m_doc->getPageCount();
+  // The open range before ends where this section's pages begin. A
+  // new-column break out of a one-column section goes on on the next page,
+  // which layout has not made yet: the numbering starts there (the text
+  // before is placed first, so that the count is the page the break ends).
+  int32_t firstPage = m_doc->getPageCount();
+  if (sep.bkc == 1 && m_section > 0 && m_section - 1 < m_importer->sectionCount() &&
+      m_importer->section(m_section - 1).ccolM1 == 0) {
+    layoutPending();
+    const KwpPage* lastPage = m_doc->getPageAt(m_doc->getPageCount());
+    const KwpLinkedText* text = lastPage != nullptr ? lastPage->firstBodyText() : nullptr;
+    const bool empty = text != nullptr && text->first() == nullptr;
+    firstPage = m_doc->getPageCount() + (empty ? 0 : 1);
+  }
   KwpRangeRecord* last = table.getAt(table.count() - 1);
   if (last == nullptr || firstPage <= last->firstPage) {
     // Same page as the range before: the restart takes that range over.
