@@ -767,7 +767,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         // A hyperlink's target is an address whatever its scheme (a mail
         // link too); an included picture's source takes the kind its
         // prefix gives.
-        const int32_t kind = source ? DocParagraphs::sourceLinkKind(target) : KwpField::kWebAddress;
+        const int32_t kind =
+            source ? DocParagraphs::sourceLinkKind(target) : KwpField::kWebAddress;
         for (uint16_t id : ids) linkFrame(id, target, kind);
       }
       for (uint16_t id : ids) {
@@ -989,7 +990,8 @@ void DocConverter::addLinkEnd(const DocParagraph& p, const DocParagraph::Link& l
   // A hyperlink's target is an address, a mail link's too. A bookmark is
   // no address: it takes the kind of targets inside the document (a frame
   // named "_top" its own).
-  field->linkKind = link.bookmark ? DocParagraphs::sourceLinkKind(link.target) : KwpField::kWebAddress;
+  field->linkKind =
+      link.bookmark ? DocParagraphs::sourceLinkKind(link.target) : KwpField::kWebAddress;
   const std::u16string shown = p.text.substr(link.begin, link.end - link.begin);
   field->displayText =
       KrString(reinterpret_cast<const KrChar*>(shown.data()), static_cast<uint32_t>(shown.size()));

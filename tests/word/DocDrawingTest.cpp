@@ -1502,7 +1502,8 @@ TEST_F(DocDrawingTest, HyperlinkTextLinksTakeTheAddressKind) {
   const Case cases[] = {
       {"web", "\x13HYPERLINK \"http://example.org/\"\x14go\x15\r", u"http://example.org/",
        KwpField::kWebAddress},
-      {"mail", "\x13HYPERLINK \"mailto:a@b.c\"\x14go\x15\r", u"mailto:a@b.c", KwpField::kWebAddress},
+      {"mail", "\x13HYPERLINK \"mailto:a@b.c\"\x14go\x15\r", u"mailto:a@b.c",
+       KwpField::kWebAddress},
       {"bookmark", "\x13HYPERLINK \\l \"_Toc1\"\x14go\x15\r", u"_Toc1", 1},
       {"top", "\x13HYPERLINK \\l \"_top\"\x14go\x15\r", u"_top", 0},
   };
