@@ -301,9 +301,17 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
   // The ordinal of each open field's begin; whether the open link's field ends.
   size_t beginOf[kMaxFieldDepth];
   bool linkCloses = false;
+  // An included picture that starts the open hyperlink's result takes the
+  // link over: the hyperlink then links no text of its own.
+  bool linkTaken = false;
+  bool linkCarried = false;  // the open link went on from an earlier paragraph
+  // The depth of an included picture's field inside the open hyperlink
+  // (0: none): its pictures link to the hyperlink's target by that
+  // target's kind.
+  int32_t pictureInLinkDepth = 0;
   auto closeLink = [&]() {
     link.end = static_cast<uint32_t>(current.text.size());
-    if (link.end > link.begin) current.links.push_back(link);
+    if (link.end > link.begin && !linkTaken) current.links.push_back(link);
     linkDepth = 0;
   };
   // Per open field: its type from the field table (0 unknown).
@@ -368,7 +376,8 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     current.objectLinks.push_back(linkDepth != 0     ? link.target
                                   : pictureDepth != 0 ? pictureSource
                                                       : std::u16string());
-    current.objectLinksSource.push_back(linkDepth == 0 && pictureDepth != 0);
+    current.objectLinksSource.push_back((linkDepth == 0 && pictureDepth != 0) ||
+                                        (linkDepth != 0 && pictureInLinkDepth != 0));
     current.objectForms.push_back(0);
     bool inShape = false;
     for (int32_t k = 0; k < depth; ++k) inShape = inShape || (shapeField[k] && shown[k]);
@@ -385,6 +394,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     current = DocParagraph();
     if (carried != 0) {
       linkDepth = carried;
+      linkCarried = true;
       link.begin = 0;
     }
   };
@@ -414,9 +424,15 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
           if (linkDepth == 0 && enclosingShown() && !inToc() && hyperlinkTarget(code, &target, &bookmark)) {
             linkDepth = depth;
             linkCloses = beginOf[depth - 1] < closed.size() && closed[beginOf[depth - 1]];
+            linkTaken = false;
+            linkCarried = false;
             link.begin = static_cast<uint32_t>(current.text.size());
             link.target = target;
             link.bookmark = bookmark;
+          } else if (linkDepth != 0 && depth > linkDepth && pictureInLinkDepth == 0 &&
+                     includePictureSource(code, &target)) {
+            pictureInLinkDepth = depth;
+            if (!linkCarried && current.text.size() == link.begin) linkTaken = true;
           }
           if (pictureDepth == 0 && linkDepth == 0 && enclosingShown() && !inToc() &&
               includePictureSource(code, &target)) {
@@ -451,6 +467,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
           }
           if (linkDepth == depth) closeLink();
           if (pictureDepth == depth) pictureDepth = 0;
+          if (pictureInLinkDepth == depth || linkDepth == 0) pictureInLinkDepth = 0;
           --depth;
         }
         continue;

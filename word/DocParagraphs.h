@@ -63,8 +63,9 @@ struct DocParagraph {
   // Per object, the target of the HYPERLINK field whose result holds it
   // (a picture that links), empty for none.
   std::vector<std::u16string> objectLinks;
-  // Per object, true when its target is the source of the INCLUDEPICTURE
-  // field around it (not a hyperlink's).
+  // Per object, true when it stands in an INCLUDEPICTURE field (the target
+  // is then that field's source, or the target of the hyperlink holding
+  // the field): its link takes the kind its target's prefix gives.
   std::vector<bool> objectLinksSource;
   // Comment reference characters (5), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> commentRefs;

@@ -1453,6 +1453,10 @@ TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
       // A hyperlink's target is an address, a mail link's too.
       {"a mail link", "\x13HYPERLINK mailto:a@b.c\x14\x01\x15\r", u"mailto:a@b.c",
        KwpField::kWebAddress},
+      // An included picture inside a hyperlink links by the target's kind.
+      {"an included picture in a mail link",
+       "\x13HYPERLINK \"mailto:a@b.c\"\x14\x13INCLUDEPICTURE \"y.png\"\x14\x01\x15\x15\r",
+       u"mailto:a@b.c", KwpField::kMailAddress},
       {"outside the link", "\x13HYPERLINK \"http://example.org/\"\x14x\x15\x01\r", nullptr, 0},
       // An included picture links to its source.
       {"an included picture", "\x13INCLUDEPICTURE \"https://h/p.png\" \\d\x14\x01\x15\r",

@@ -938,14 +938,18 @@ TEST(DocParagraphsTest, FieldsAroundObjectsGiveTheirLinks) {
     const char16_t* text;
     size_t objects;
     const char16_t* target;  // null: no link
-    bool source;             // the target is an included picture's source
+    bool source;             // the link takes the kind its target gives (an included picture)
   };
   const Case cases[] = {
       {u"\x13 INCLUDEPICTURE \"http://h/p.png\" \\d \x14\x01\x15\r", 1, u"http://h/p.png", true},
       {u"\x13 INCLUDEPICTURE \\c PNG pics/a.png \x14\x01\x15\r", 1, u"pics/a.png", true},
-      // A hyperlink around an included picture wins.
+      // A hyperlink around an included picture wins: the picture links to
+      // the hyperlink's target by that target's kind, and a picture that
+      // starts the result takes the link over (the text after it links not).
       {u"\x13 HYPERLINK \"http://x\" \x14\x13 INCLUDEPICTURE \"y.png\" \x14\x01\x15\x15\r", 1,
-       u"http://x", false},
+       u"http://x", true},
+      {u"\x13 HYPERLINK \"mailto:a@b\" \x14\x13 INCLUDEPICTURE \"y.png\" \x14\x01\x15 t\x15\r", 1,
+       u"mailto:a@b", true},
       // Nothing links inside a table of contents.
       {u"\x13 TOC \\h \x14\x13 HYPERLINK \"http://x\" \x14\x01\x15\x15\r", 1, nullptr, false},
       {u"\x13 TOC \x14\x13 INCLUDEPICTURE \"y.png\" \x14\x01\x15\x15\r", 1, nullptr, false},
