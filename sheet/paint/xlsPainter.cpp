@@ -484,14 +484,16 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
     int32_t needed = rowFont != nullptr ? lineOf(rowFont) : 0;
     for (int32_t c = std::max(0, area.col1); c <= area.col2 && c < row->getCount(); ++c) {
       const xlsCellRecord* cell = row->cellAt(c);
-      if (cell == nullptr || cell->isEmpty()) continue;
+      if (cell == nullptr) continue;
       const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
       if (format == nullptr) continue;
       const xlsFont* font = book->getFontOf(format);
       if (font == nullptr) continue;
       // Every cell asks at least for a line of its font, turned, wrapped
-      // or merged ones too.
+      // or merged ones too, and a blank one kept for its format as well:
+      // text typed into it will take that font.
       needed = std::max(needed, lineOf(font));
+      if (cell->isEmpty()) continue;
       const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
       if (!wraps || format->alignWord1 % 360 != 0) continue;
       // Wrapped text: its lines at the column's width (less the margins),

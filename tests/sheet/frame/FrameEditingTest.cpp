@@ -1556,9 +1556,10 @@ TEST_F(FrameEditingTest, MergingKeepsTheFirstContentAndSplittingResetsTheAlignme
 
 // Rows that follow their contents are measured again after an edit, when
 // the frame next reads or paints the page: typing into a cell of a large
-// font raises its row, clearing it lowers the row back to the default; a
-// row set by hand keeps its height. An opened sheet keeps the heights its
-// file gives until then.
+// font raises its row, clearing its contents keeps the row open for the
+// font of the blank cell left, clearing everything lowers the row back to
+// the default; a row set by hand keeps its height. An opened sheet keeps
+// the heights its file gives until then.
 TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
   KrSystemFontListSet(nullptr);
   FontEngineHandle* faces = FontEngine::Get();
@@ -1597,8 +1598,12 @@ TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
        [&](int32_t before, int32_t after) { return before == normal && after > normal + 200; }},
       {"a row set by hand", 3, [&] { return frame->enterCellText(KrString("tall")); },
        [](int32_t before, int32_t after) { return before == 1200 && after == 1200; }},
-      {"cleared again", 5,
+      // The blank cell left keeps its large font, and its row with it.
+      {"its contents cleared", 5,
        [&] { return sheet->clearBlock(5, 0, 5, 0, false, 0, xlsSheet::kClearContents, false, false); },
+       [&](int32_t before, int32_t after) { return before > normal + 200 && after == before; }},
+      {"cleared of everything", 5,
+       [&] { return sheet->clearBlock(5, 0, 5, 0, false, 0, xlsSheet::kClearAll, false, false); },
        [&](int32_t before, int32_t after) { return before > normal + 200 && after == normal; }},
       // A2's large text pasted into A8.
       {"a large text pasted", 7,
