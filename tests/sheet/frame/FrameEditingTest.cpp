@@ -264,6 +264,36 @@ TEST_F(FrameEditingTest, EachCommandUndoesAndRedoesWholeOnOneAndOnGroupedSheets)
   }
 }
 
+// Undoing or redoing a step made on another sheet shows that sheet: its
+// page becomes the current one, with the step's cells as they were.
+TEST_F(FrameEditingTest, UndoAndRedoShowTheSheetTheStepWasMadeOn) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(2, &request), 1);
+  ASSERT_EQ(frame->getCurrentSheetIndex(), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("7")), 1);
+  xlsSheet* two = frame->getBook()->getSheet(1);
+  ASSERT_DOUBLE_EQ(two->getCell(0, 0)->getNumber(), 7);
+  const struct {
+    const char* what;
+    bool undo;
+    double value;
+  } steps[] = {{"undone", true, 1}, {"redone", false, 7}};
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.what);
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    ASSERT_EQ(frame->getCurrentSheetIndex(), 0);
+    ASSERT_EQ(st.undo ? frame->undo(false) : frame->redo(), 1);
+    EXPECT_EQ(frame->getCurrentPage(), 2);
+    EXPECT_EQ(frame->getCurrentSheetIndex(), 1);
+    EXPECT_EQ(frame->getActiveSheet(), two);
+    EXPECT_DOUBLE_EQ(two->getCell(0, 0)->getNumber(), st.value);
+  }
+  CloseSheetFrame();
+}
+
 TEST_F(FrameEditingTest, EntriesRecalculateTheirDependentsAndUndoBringsTheValuesBack) {
   xlsFrame* frame = openThree();
   ASSERT_NE(frame, nullptr);
@@ -697,7 +727,10 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   EXPECT_EQ(Utf8(book->getSheet(3)->getPlainTextString(0, 0)), "1");
   ASSERT_EQ(frame->redo(), 1);
   EXPECT_EQ(Utf8(book->getSheet(3)->getPlainTextString(0, 0)), "77");
+  // The steps showed the sheet they changed.
+  EXPECT_EQ(frame->getCurrentSheetIndex(), 3);
   // Deleting it takes its history along; a formula pointing at it reads #REF!.
+  frame->setCurrentSheet(4);
   ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 0, 9, 0));
   ASSERT_EQ(frame->enterCellText(KrString("=Three!A1")), 1);
   EXPECT_EQ(Utf8(book->getSheet(frame->getCurrentSheetIndex())->getPlainTextString(9, 0)), "77");
