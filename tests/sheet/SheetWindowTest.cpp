@@ -99,6 +99,72 @@ TEST_F(SheetWindowTest, WindowKindsAndKeyForwarding) {
   EXPECT_EQ(window.paint(0, 0), 0);  // no view attached
 }
 
+// The container keeps what a pointer message says: the window that sent
+// it, the place, the button kind of its key flags and, for a press or a
+// double click, the press position; a release reaches the controller only
+// after a press. Key messages set the shared key-flag bytes first.
+TEST_F(SheetWindowTest, PointerMessagesKeepTheirPlaceAndAReleaseNeedsItsPress) {
+  struct Recorder : xlsWndHandler {
+    std::vector<int32_t> heard;
+    int32_t onKeyDown(int32_t key, int32_t) override {
+      heard.push_back(1000 + key);
+      return 1;
+    }
+    int32_t onChar(int32_t) override { return 0; }
+    int32_t onPointer(int32_t, int32_t, int32_t message, int32_t) override {
+      heard.push_back(message);
+      return 1;
+    }
+  } controller;
+  xlsWnd window(7);
+  xlsWndContainer* c = window.getContainer();
+  ASSERT_NE(c, nullptr);
+  c->setController(&controller);
+  const struct {
+    const char* what;
+    int32_t x, y, message, flags;
+    int32_t result;
+    bool reached, down;
+    int32_t kind, pressX, pressY;
+  } steps[] = {
+      {"a release before any press", 5, 6, 514, 1, 0, false, false, 1, 0, 0},
+      {"a press with flag 1", 30, 40, 513, 1, 1, true, true, 1, 30, 40},
+      {"a move", 38, 49, 512, 1, 1, true, true, 1, 30, 40},
+      {"the release", 39, 50, 514, 1, 1, true, false, 1, 30, 40},
+      {"a second release", 39, 50, 514, 1, 0, false, false, 1, 30, 40},
+      {"a right press (flag 2)", 70, 80, 513, 2, 1, true, true, 3, 70, 80},
+      {"a move without a button kind", 71, 81, 512, 0, 1, true, false, 0, 70, 80},
+      {"a double click with flag 4", 90, 95, 515, 4, 1, true, false, 2, 90, 95},
+      {"an unknown message", 1, 2, 600, 1, 0, false, false, 1, 90, 95},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.what);
+    controller.heard.clear();
+    EXPECT_EQ(c->onMouse(&window, st.x, st.y, st.message, st.flags, true), st.result);
+    EXPECT_EQ(!controller.heard.empty(), st.reached);
+    EXPECT_EQ(c->isButtonDown(), st.down);
+    EXPECT_EQ(c->getButtonKind(), st.kind);
+    EXPECT_EQ(c->getMouseX(), st.x);
+    EXPECT_EQ(c->getMouseY(), st.y);
+    EXPECT_EQ(c->getMouseWindow(), &window);
+    // Near the press: within 10 pixels on both axes.
+    EXPECT_EQ(c->isNearPress(), std::abs(st.x - st.pressX) <= 10 && std::abs(st.y - st.pressY) <= 10);
+  }
+  EXPECT_FALSE(xlsWndContainer::isRightButton());
+  EXPECT_EQ(c->onMouse(&window, 1, 1, 513, 2, true), 1);
+  EXPECT_TRUE(xlsWndContainer::isRightButton());
+  // A key: the flags bytes follow its flags, the controller hears the key
+  // and the place stays.
+  controller.heard.clear();
+  EXPECT_EQ(window.onKeyDown(13, 32 | 8), 1);
+  EXPECT_EQ(controller.heard, std::vector<int32_t>{1013});
+  EXPECT_TRUE(xlsWndContainer::isModifier32());
+  EXPECT_FALSE(xlsWndContainer::isModifier16());
+  EXPECT_TRUE(xlsWndContainer::isModifier8());
+  EXPECT_EQ(c->getMouseX(), 1);
+  c->setController(nullptr);
+}
+
 TEST_F(SheetWindowTest, ContainerGeometryFocusAndOwner) {
   xlsWnd window(7);
   xlsWndContainer* container = window.getContainer();
