@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SheetTestHelpers.h"
 #include "XlsxFixture.h"
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
@@ -21,11 +22,13 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameListeners.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/window/xlsView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/window/xlsWndChildren.h"
 #include "sheet/values/xlsTextMeasurer.h"
@@ -163,6 +166,108 @@ TEST_F(SheetWindowTest, PointerMessagesKeepTheirPlaceAndAReleaseNeedsItsPress) {
   EXPECT_TRUE(xlsWndContainer::isModifier8());
   EXPECT_EQ(c->getMouseX(), 1);
   c->setController(nullptr);
+}
+
+// The view base: its kind test, the client rectangle inside a border,
+// one redraw for several changes, the window's back pointer, the message
+// caption, the border outline and the owner told when the view leaves it.
+TEST_F(SheetWindowTest, ViewsRedrawOnceForSeveralChangesAndKeepInsideTheirBorder) {
+  struct Window : xlsWindow {
+    KrString text, caption;
+    int32_t style = 0;
+    int32_t showMessage(const KrString& t, const KrString& c, int32_t s) override {
+      text = t, caption = c, style = s;
+      return 1;
+    }
+  };
+  struct View : xlsView {
+    bool border = false;
+    uint8_t a = 1;
+    View(xlsViewOwner* owner, xlsWindow* window) : xlsView(owner, window) {}
+    bool hasBorder() const override { return border; }
+    void redraw() override {}
+    uint8_t stateA() const override { return a; }
+  };
+  struct Owner : xlsViewOwner {
+    int32_t left = 0;
+    void viewLeaving(xlsView*, int32_t argument) override { left = argument; }
+  };
+  Owner first, second;
+  Window window;
+  window.setBounds(10, 20, 100, 50);
+  View view(&first, &window);
+  EXPECT_EQ(window.getAttachedView(), &view);
+  for (int32_t id : {40, 125}) EXPECT_TRUE(view.isKindOf(id)) << id;
+  for (int32_t id : {47, 56, 41}) EXPECT_FALSE(view.isKindOf(id)) << id;
+  EXPECT_STREQ(view.getClassName(), "xlsView");
+  // The client rectangle as (x, y, width, height).
+  const struct {
+    bool border;
+    KrRect want;
+  } clients[] = {{false, KrRect(10, 20, 100, 50)}, {true, KrRect(11, 21, 98, 48)}};
+  for (const auto& c : clients) {
+    view.border = c.border;
+    EXPECT_TRUE(view.getClientRect() == c.want) << c.border;
+    view.updateClientRect();
+    EXPECT_TRUE(view.clientRect() == c.want) << c.border;
+  }
+  // Two changes, one redraw; a second flush does nothing.
+  view.markDirty();
+  view.markDirty();
+  view.flush();
+  EXPECT_EQ(view.redrawCount(), 1);
+  view.flush();
+  EXPECT_EQ(view.redrawCount(), 1);
+  // Invalidations reach the view once until it redrew.
+  view.invalidate(0);
+  view.invalidate(0);
+  EXPECT_TRUE(window.isInvalidated());
+  view.flush();
+  EXPECT_EQ(view.redrawCount(), 2);
+  EXPECT_FALSE(window.isInvalidated());
+  // Refresh redraws only for a changed state answer or a pending change.
+  view.refresh();
+  EXPECT_EQ(view.redrawCount(), 2);
+  view.a = 0;
+  view.refresh();
+  EXPECT_EQ(view.redrawCount(), 3);
+  view.refresh();
+  EXPECT_EQ(view.redrawCount(), 3);
+  view.setPendingChange(1);
+  view.refresh();
+  EXPECT_EQ(view.redrawCount(), 4);
+  // The message box takes the engine's caption and style 513.
+  EXPECT_EQ(view.showMessage(KrString("full")), 1);
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(window.caption)), "KSheet for WinCE");
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(window.text)), "full");
+  EXPECT_EQ(window.style, 513);
+  // The border outlines the window's bounds, unfilled.
+  KrDib dib;
+  ASSERT_EQ(dib.create(200, 100, 16), 1);
+  dib.fill(0xFFFFFF, 255);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&dib));
+  xlsGraphics graphics(nullptr, &painter, 96, 10000);
+  view.border = true;
+  view.drawBorder(&graphics);
+  EXPECT_EQ(graphics.fillFormat()->pattern, 0);
+  EXPECT_EQ(graphics.lineFormat()->style, 1);
+  // Ink on the outline's top edge, none inside it.
+  const int32_t line = dib.bytesPerLine(16);
+  auto at = [&](int32_t x, int32_t y) {
+    return reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * line)[x];
+  };
+  int32_t inked = 0;
+  for (int32_t y = 19; y <= 21; ++y)
+    for (int32_t x = 10; x < 110; ++x) inked += at(x, y) != 0xFFFF ? 1 : 0;
+  EXPECT_GT(inked, 10);
+  EXPECT_EQ(at(60, 45), 0xFFFF);
+  // The owner that lets the view go hears of it.
+  view.setOwner(&second, 9);
+  EXPECT_EQ(first.left, 9);
+  EXPECT_EQ(view.getOwner(), &second);
+  view.setWindowState(3);
+  EXPECT_EQ(window.getState(), 3);
 }
 
 TEST_F(SheetWindowTest, ContainerGeometryFocusAndOwner) {
