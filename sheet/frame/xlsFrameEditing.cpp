@@ -954,6 +954,16 @@ int32_t xlsFrame::redo() {
   const bool told = StepTellsItsCells(step);
   m_pUndo->redo();
   ShowRecordSheet(this, shown);
+  if (shown != nullptr && shown->hasSelectionAfter() && shown->getScope().currentSheet == getCurrentSheetIndex()) {
+    if (xlsSelection* selection = getSelection()) {
+      const std::vector<xlsRange>& ranges = shown->selectionToShow();
+      if (!ranges.empty()) {
+        selection->clear();
+        for (const xlsRange& r : ranges) selection->addRangeFrom(r);
+        selection->setActiveCell(shown->activeRowToShow(), shown->activeColToShow());
+      }
+    }
+  }
   // An object put back by the redo of its insertion is selected again.
   if (step != nullptr && step->isKindOf("xlsObjInsertEdit")) {
     xlsSheetObj* object = static_cast<const xlsObjInsertEdit*>(step)->insertedObject();
