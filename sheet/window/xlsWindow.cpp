@@ -296,7 +296,7 @@ void xlsWndContainer::recomputeFocus() {
   if (focusEffective_ != effective) focusEffective_ = effective;
 }
 
-void xlsWndContainer::onFocusIn(xlsWndObject*, int32_t windowOwner) {
+void xlsWndContainer::onFocusIn(xlsWndObject* window, int32_t windowOwner) {
   ensureStarted();
   if (windowOwner == owner_) {
     focusOwn_ = 1;
@@ -305,13 +305,14 @@ void xlsWndContainer::onFocusIn(xlsWndObject*, int32_t windowOwner) {
     focusOther_ = 1;
   }
   recomputeFocus();
+  if (controller_ != nullptr) controller_->onFocusIn(window);
 }
 
 int32_t xlsWndContainer::onFocusOut(xlsWndObject* window) {
   ensureStarted();
   if (window != nullptr && window->isKindOf(kWndKindWindow)) focusOwn_ = 0;
   recomputeFocus();
-  return 0;
+  return controller_ != nullptr ? controller_->onFocusOut(window) : 0;
 }
 
 uint32_t xlsWndContainer::getColour(int32_t index, xlsPalette* palette) {

@@ -112,6 +112,12 @@ class xlsWndHandler {
   }
   virtual int32_t onChar(int32_t unit) = 0;
   virtual int32_t onPointer(int32_t x, int32_t y, int32_t message, int32_t keyFlags) = 0;
+  // The container's window took or lost the focus (the base does nothing).
+  virtual void onFocusIn(xlsWndObject* window) { (void)window; }
+  virtual int32_t onFocusOut(xlsWndObject* window) {
+    (void)window;
+    return 0;
+  }
 
   // The listeners the controller's undo steps go to (borrowed, in the
   // order added); the chart windows its container makes start with a copy.

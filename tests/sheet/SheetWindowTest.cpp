@@ -118,6 +118,11 @@ TEST_F(SheetWindowTest, PointerMessagesKeepTheirPlaceAndAReleaseNeedsItsPress) {
       heard.push_back(message);
       return 1;
     }
+    void onFocusIn(xlsWndObject*) override { heard.push_back(1); }
+    int32_t onFocusOut(xlsWndObject*) override {
+      heard.push_back(2);
+      return 5;
+    }
   } controller;
   xlsWnd window(7);
   xlsWndContainer* c = window.getContainer();
@@ -165,6 +170,11 @@ TEST_F(SheetWindowTest, PointerMessagesKeepTheirPlaceAndAReleaseNeedsItsPress) {
   EXPECT_FALSE(xlsWndContainer::isModifier16());
   EXPECT_TRUE(xlsWndContainer::isModifier8());
   EXPECT_EQ(c->getMouseX(), 1);
+  // Focus changes reach the controller too; losing it answers its answer.
+  controller.heard.clear();
+  window.setFocus();
+  EXPECT_EQ(c->onFocusOut(&window), 5);
+  EXPECT_EQ(controller.heard, (std::vector<int32_t>{1, 2}));
   c->setController(nullptr);
 }
 
