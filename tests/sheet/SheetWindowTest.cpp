@@ -27,6 +27,7 @@
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsView.h"
 #include "sheet/window/xlsWindow.h"
@@ -763,6 +764,25 @@ TEST_F(SheetWindowTest, CellTextsThroughTheWindow) {
       << window->getActiveNumberFormatText().latin1();
   // Only the selected sheet took it.
   EXPECT_EQ(window->getCellText(frame->getBook()->getSheet(2), 6, 0).length(), 0);
+  // Finishing an edit: cancelled, the cell keeps its text and the edit
+  // ends; finished, the typed text goes in and the active cell moves down.
+  xlsSheetController* controller = window->getController();
+  ASSERT_NE(controller, nullptr);
+  const struct {
+    bool cancel;
+    const char* text;
+    int32_t activeRow;
+  } finishes[] = {{true, "hello", 6}, {false, "7", 7}};
+  for (const auto& f : finishes) {
+    SCOPED_TRACE(f.cancel ? "cancelled" : "finished");
+    ASSERT_TRUE(window->selectRange(6, 0, 6, 0));
+    ASSERT_EQ(controller->onChar('7'), 1);
+    ASSERT_TRUE(controller->isEditing());
+    EXPECT_EQ(window->finishEditing(f.cancel), 1);
+    EXPECT_FALSE(controller->isEditing());
+    EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 6, 0), KrString(f.text)), 0);
+    EXPECT_EQ(window->getActiveRow(), f.activeRow);
+  }
 }
 
 namespace {
