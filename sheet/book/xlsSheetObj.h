@@ -607,6 +607,11 @@ class xlsSheetObj : public xlsObj {
   // least 1 % of the picture. False for an object without a picture.
   bool setPictureCrop(double left, double top, double right, double bottom);
   bool getPictureCrop(double* left, double* top, double* right, double* bottom) const;
+  // The whole picture before its crop, for the object standing in `rect`:
+  // each side grown by its cut, placed along the object's turn and flips
+  // (unturned, as `rect` is). False, with `rect` as it is, without a
+  // picture or a crop.
+  bool getUncroppedRect(const KrRect& rect, KrRect* out) const;
   // The state an edit may change, and putting it back (the view repaints
   // from it).
   xlsObjGeometry saveGeometry() const;

@@ -100,6 +100,23 @@ std::vector<xlsRange> RangesHeldToGrid(const xlsSelection* selection) {
   return ranges;
 }
 
+
+// An undo or redo shows the sheet its record was made on: that sheet's
+// page becomes the frame's current one (a hidden sheet has none and the
+// view stays where it is).
+void ShowRecordSheet(xlsFrame* frame, const xlsSSUndoableEdit* record) {
+  xlsBook* book = frame->getBook();
+  if (record == nullptr || book == nullptr) return;
+  const int32_t index = record->getScope().currentSheet;
+  if (index < 0 || index == frame->getCurrentSheetIndex()) return;
+  for (int32_t i = 0; i < book->getVisibleCount(); ++i) {
+    if (book->getVisibleAt(i) != index) continue;
+    SheetPageRequest request;
+    frame->readPage(i + 1, &request);
+    return;
+  }
+}
+
 }  // namespace
 
 std::vector<int32_t> xlsFrame::groupSheets() const {
@@ -903,6 +920,7 @@ int32_t xlsFrame::undo(bool forget) {
     m_pUndo->undoAndDropRedo();
   else
     m_pUndo->undo();
+  if (!forget) ShowRecordSheet(this, shown);
   if (!forget && shown != nullptr && shown->getScope().currentSheet == getCurrentSheetIndex()) {
     if (xlsSelection* selection = getSelection()) {
       const std::vector<xlsRange>& ranges = shown->selectionToShow();
@@ -923,7 +941,9 @@ int32_t xlsFrame::redo() {
   xlsBook* book = getBook();
   xlsAbstractUndoableEdit* step = m_pUndo->getAt(m_pUndo->getNextIndex());
   bool refused = false;
+  const xlsSSUndoableEdit* shown = nullptr;
   ForEachRecord(step, [&](xlsSSUndoableEdit* r) {
+    if (shown == nullptr) shown = r;
     for (int32_t index : r->getScope().sheets) {
       const xlsSheet* s = book != nullptr && index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
       if (s != nullptr && s->isProtected()) refused = true;
@@ -933,6 +953,17 @@ int32_t xlsFrame::redo() {
   leaveEditing(false);
   const bool told = StepTellsItsCells(step);
   m_pUndo->redo();
+  ShowRecordSheet(this, shown);
+  if (shown != nullptr && shown->hasSelectionAfter() && shown->getScope().currentSheet == getCurrentSheetIndex()) {
+    if (xlsSelection* selection = getSelection()) {
+      const std::vector<xlsRange>& ranges = shown->selectionToShow();
+      if (!ranges.empty()) {
+        selection->clear();
+        for (const xlsRange& r : ranges) selection->addRangeFrom(r);
+        selection->setActiveCell(shown->activeRowToShow(), shown->activeColToShow());
+      }
+    }
+  }
   // An object put back by the redo of its insertion is selected again.
   if (step != nullptr && step->isKindOf("xlsObjInsertEdit")) {
     xlsSheetObj* object = static_cast<const xlsObjInsertEdit*>(step)->insertedObject();

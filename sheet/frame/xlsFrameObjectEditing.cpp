@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
@@ -431,6 +432,28 @@ void xlsFrame::paintObjectFeedback(KrPainter* painter) {
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   };
   draw(object, m_pObjectGesture != nullptr ? m_pObjectGesture->shift : KrPoint(0, 0));
+  // A crop drag shows where the whole picture lies, the frame being cut
+  // from it: its outline, turned as the object is.
+  KrRect full;
+  if (object->track.cropMode != 0 && object->track.rotationChange == 0 &&
+      object->getUncroppedRect(object->track.start, &full)) {
+    const double a = object->getRotation() * kPi / 180.0, c = std::cos(a), sn = std::sin(a);
+    const double cx = (double{full.left} + full.right) / 2, cy = (double{full.top} + full.bottom) / 2;
+    const double corners[4][2] = {{double{full.left}, double{full.top}},
+                                  {double{full.right}, double{full.top}},
+                                  {double{full.right}, double{full.bottom}},
+                                  {double{full.left}, double{full.bottom}}};
+    KrPoint outline[5];
+    for (int32_t i = 0; i < 4; ++i) {
+      const double dx = corners[i][0] - cx, dy = corners[i][1] - cy;
+      outline[i] = KrPoint(Clamp32(std::llround(cx + dx * c - dy * sn)), Clamp32(std::llround(cy + dx * sn + dy * c)));
+    }
+    outline[4] = outline[0];
+    KrPen pen(0, 1, 0x000000);
+    KrPen* kept = painter->selectPen(&pen);
+    painter->drawPolyline(outline, 5);
+    painter->selectPen(kept);
+  }
   xlsSheet* sheet = getCurrentSheet();
   const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
   for (const ObjectGesture::Follower& f : m_pObjectGesture->followers) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/undo/xlsSUndoManager.h"
@@ -144,6 +145,13 @@ int32_t xlsFrame::fillByTouch(const xlsRange& source, const xlsRange& target) {
   xlsSelectedSheets group(view);
   const uint8_t modifiedBefore = m_bModified;
   xlsSSUndoableEdit* edit = recordEditOverRows(0x520003, 1017, t.row1, t.row2);
+  if (edit != nullptr && getSelection() != nullptr) {
+    // The drag has shown the target already: an undo shows the source
+    // again, a redo the filled target.
+    const xlsCellPosition a = getSelection()->getActiveCell();
+    edit->setSelectionBefore({s}, a.row, a.col);
+    edit->setSelectionAfter({t}, a.row, a.col);
+  }
   const int32_t result = group.fillByHandle(s, t, false);
   if (result != 1) {
     // Nothing filled: the step recorded for it goes again.

@@ -476,6 +476,27 @@ bool xlsSheetObj::getPictureCrop(double* left, double* top, double* right, doubl
   return c.set != 0;
 }
 
+bool xlsSheetObj::getUncroppedRect(const KrRect& rect, KrRect* out) const {
+  if (out == nullptr) return false;
+  *out = rect;
+  double l = 0, t = 0, r = 0, b = 0;
+  if (!getPictureCrop(&l, &t, &r, &b) || l + r >= 1 || t + b >= 1) return false;
+  const double w = double{rect.right} - rect.left, h = double{rect.bottom} - rect.top;
+  const double fullW = w + (l + r) * w / (1 - (l + r)), fullH = h + (t + b) * h / (1 - (t + b));
+  // The whole picture's centre lies off the shown part's by half the
+  // difference of the two cuts of each axis, along the object's own axes.
+  double dx = (r - l) * fullW / 2, dy = (b - t) * fullH / 2;
+  if (isFlippedH()) dx = -dx;
+  if (isFlippedV()) dy = -dy;
+  double cx = 0, cy = 0;
+  Turn(getRotation(), 0, 0, dx, dy, &cx, &cy);
+  cx += (double{rect.left} + rect.right) / 2;
+  cy += (double{rect.top} + rect.bottom) / 2;
+  auto at = [](double v) { return static_cast<int32_t>(std::clamp<double>(std::lround(v), INT32_MIN, INT32_MAX)); };
+  *out = KrRect(at(cx - fullW / 2), at(cy - fullH / 2), at(cx + fullW / 2), at(cy + fullH / 2));
+  return true;
+}
+
 xlsObjGeometry xlsSheetObj::saveGeometry() const {
   xlsObjGeometry g;
   g.anchor = anchor;

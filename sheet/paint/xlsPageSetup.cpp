@@ -2,7 +2,15 @@
 
 #include <utility>
 
+void xlsPageSetup::clear() {
+  m_sHeader = KrString();
+  m_sFooter = KrString();
+  m_aRowBreaks.clear();
+  m_aColBreaks.clear();
+}
+
 void xlsPageSetup::reset() {
+  clear();
   m_dLeft = m_dRight = 1080;
   m_dTop = m_dBottom = 1440;
   m_dHeader = m_dFooter = 720;

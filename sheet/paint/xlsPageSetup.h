@@ -15,7 +15,9 @@ class xlsSheet;
 class xlsPageSetup : public xlsHeadingTest {
  public:
   explicit xlsPageSetup(xlsSheet* sheet) : m_pSheet(sheet) { reset(); }
-  // Every setting back to its default.
+  // Empties the header, the footer and both page-break lists.
+  void clear();
+  // Every setting back to its default, the page breaks gone.
   void reset();
   // Copies every setting except the sheet and the page breaks (nothing
   // for null).

@@ -46,6 +46,22 @@
 
 namespace {
 
+// The screen a paint covers: the target's rectangle, cut by the clip.
+KrRect screenRect(KrPainter* painter, const KrRect* clip) {
+  KrRect r(0, 0, 0, 0);
+  if (painter->m_pTarget != nullptr) {
+    int32_t w = 0, h = 0;
+    painter->m_pTarget->size(&w, &h);
+    r = KrRect(0, 0, w, h);
+  }
+  if (clip != nullptr) {
+    r = r.isNull() ? *clip
+                   : KrRect(std::max(r.left, clip->left), std::max(r.top, clip->top), std::min(r.right, clip->right),
+                            std::min(r.bottom, clip->bottom));
+  }
+  return r;
+}
+
 // Puts a string slot back to what it held when the scope ends.
 struct TextSlotRestore {
   KrString** slot;
@@ -484,14 +500,16 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
     int32_t needed = rowFont != nullptr ? lineOf(rowFont) : 0;
     for (int32_t c = std::max(0, area.col1); c <= area.col2 && c < row->getCount(); ++c) {
       const xlsCellRecord* cell = row->cellAt(c);
-      if (cell == nullptr || cell->isEmpty()) continue;
+      if (cell == nullptr) continue;
       const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
       if (format == nullptr) continue;
       const xlsFont* font = book->getFontOf(format);
       if (font == nullptr) continue;
       // Every cell asks at least for a line of its font, turned, wrapped
-      // or merged ones too.
+      // or merged ones too, and a blank one kept for its format as well:
+      // text typed into it will take that font.
       needed = std::max(needed, lineOf(font));
+      if (cell->isEmpty()) continue;
       const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
       if (!wraps || format->alignWord1 % 360 != 0) continue;
       // Wrapped text: its lines at the column's width (less the margins),
@@ -2779,6 +2797,7 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& requested, int32_t x,
   if (clip != nullptr) painter->setClipRect(clip);
   painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(),
                          m_rows.getEndPx(), kCellColour);
+  paintBeyondEnd(painter, screenRect(painter, clip));
   paintGrid(painter);
   paintFills(painter);
   paintTexts(painter, whole);
@@ -2998,6 +3017,31 @@ void xlsPainter::paintSectionLines(KrPainter* painter) {
   }
 }
 
+void xlsPainter::paintBeyondEnd(KrPainter* painter, const KrRect& view) {
+  const xlsSheetWindow* window = windowOf();
+  if (!m_bScreen || m_bPrintedPage || window == nullptr || m_rows.count() == 0 || m_cols.count() == 0) return;
+  const uint32_t colour = colourOf(static_cast<uint32_t>(window->getOutsideColor()));
+  const rcitem& lastCol = m_cols.at(m_cols.count() - 1);
+  const rcitem& lastRow = m_rows.at(m_rows.count() - 1);
+  const bool mirrored = m_cols.isMirrored();
+  // Only a list that ran out of lines leaves room after its last one.
+  if (lastCol.bLast != 0) {
+    if (!mirrored && lastCol.endPx < view.right) {
+      painter->fillSolidRect(lastCol.endPx, view.top, view.right, view.bottom, colour);
+    } else if (mirrored && lastCol.startPx > view.left) {
+      painter->fillSolidRect(view.left, view.top, lastCol.startPx, view.bottom, colour);
+    }
+  }
+  if (lastRow.bLast != 0 && lastRow.endPx < view.bottom) {
+    // The band below the last row reaches a little past the last column.
+    if (!mirrored) {
+      painter->fillSolidRect(view.left, lastRow.endPx, std::min(view.right, lastCol.endPx + 3), view.bottom, colour);
+    } else {
+      painter->fillSolidRect(std::max(view.left, lastCol.startPx - 3), lastRow.endPx, view.right, view.bottom, colour);
+    }
+  }
+}
+
 void xlsPainter::paintWindowEnd(KrPainter* painter) {
   const xlsSheetWindow* window = windowOf();
   if (window == nullptr || m_rows.count() == 0 || m_cols.count() == 0) return;
@@ -3133,6 +3177,7 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   clipTo(whole);
   painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getEndPx(),
                          kCellColour);
+  paintBeyondEnd(painter, screenRect(painter, clip));
   // The cells pane by pane, each clipped to itself; the headings bitmap
   // leaves the scrolling cells out.
   auto paneDrawn = [&](int32_t pane) { return pane != 3 || !m_update.headingsBitmap; };

@@ -756,6 +756,9 @@ class xlsPainter {
   // Dark lines after the window's last row and column when the view
   // reaches them (a screen view only).
   void paintWindowEnd(KrPainter* painter);
+  // A screen that reaches past the last row or column shows the window's
+  // outside colour there (`view`: the screen's rectangle).
+  void paintBeyondEnd(KrPainter* painter, const KrRect& view);
   // The left side of a cell in the first scrolling column takes the right
   // side of the last frozen column's cell of its row when that has one
   // (both share the line at the boundary, and each pane clips the other's

@@ -133,6 +133,8 @@ class xlsSheetWindow : public xlsSelectionLayout, public xlsHeadingTest {
   void setShowOutline(bool on) { m_bShowOutline = on ? 1 : 0; }
   bool isAutoGridColor() const { return m_bAutoGridColor != 0; }
   void setAutoGridColor(bool on) { m_bAutoGridColor = on ? 1 : 0; }
+  // The palette entry of the screen beyond the last row and column.
+  int32_t getOutsideColor() const { return m_nOutsideColor; }
   void setOptionB(uint8_t v) { m_nOptionB = ThreeState(v); }
   void setOptionC(uint8_t v) { m_nOptionC = ThreeState(v); }
 

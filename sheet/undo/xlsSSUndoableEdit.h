@@ -113,7 +113,17 @@ class xlsSSUndoableEdit : public xlsAbstractUndoableEdit, public xlsUndoableEdit
     m_selectionAfter = ranges;
     m_activeRowAfter = row;
     m_activeColAfter = col;
+    m_bSelectionAfter = true;
   }
+  // The selection an undo shows, in place of the one the view had when
+  // the record was made (a drag had moved it already).
+  void setSelectionBefore(const std::vector<xlsRange>& ranges, int32_t row, int32_t col) {
+    m_scope.selection = ranges;
+    m_scope.activeRow = row;
+    m_scope.activeCol = col;
+  }
+  // A redo shows a selection of its own (setSelectionAfter).
+  bool hasSelectionAfter() const { return m_bSelectionAfter; }
   // The record concerns the workbook sheet `index`.
   bool concernsSheet(int32_t index) const;
   // Sheet `index` goes: its entries leave the record (false when that was
@@ -153,6 +163,7 @@ class xlsSSUndoableEdit : public xlsAbstractUndoableEdit, public xlsUndoableEdit
   int32_t m_nShiftMode = 0;
   xlsRange m_structRange;
   std::vector<xlsRange> m_selectionAfter;
+  bool m_bSelectionAfter = false;
   int32_t m_activeRowAfter = 0, m_activeColAfter = 0;
   std::function<void(bool)> m_replay;
 };

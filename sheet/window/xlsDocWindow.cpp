@@ -101,6 +101,18 @@ bool xlsDocWindow::selectRange(int32_t row1, int32_t col1, int32_t row2, int32_t
   return true;
 }
 
+int32_t xlsDocWindow::finishEditing(bool cancel) {
+  if (container_ == nullptr) return 0;
+  if (!cancel) {
+    container_->onKey(this, 13, 0);
+    return 1;
+  }
+  container_->onKey(this, 27, 0);
+  if (m_pController != nullptr) m_pController->cancelEdit();
+  m_pSheetView->refresh();
+  return 1;
+}
+
 int32_t xlsDocWindow::sortRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t option,
                                int16_t key1, int16_t key2, int16_t key3) {
   if (!selectRange(row1, col1, row2, col2)) return 0;

@@ -53,6 +53,10 @@ class xlsDocWindow : public xlsWnd {
   // Selects the range with its first cell active when it lies in the grid
   // in order: true when selected.
   bool selectRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  // Ends the cell edit as the keyboard does: escape through the container
+  // (`cancel`; the edit box and the controller's edit state end and the
+  // view repaints) or enter. 0 without a container.
+  int32_t finishEditing(bool cancel);
   // Selects the range and sorts its rows (option non-zero) or columns by
   // up to three keys (line offsets from 1 inside the range, negative for
   // descending; 0 unused). The sheet's answer; 0 for a range off the grid.

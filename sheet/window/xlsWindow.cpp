@@ -184,25 +184,103 @@ void xlsWndContainer::viewCall(int32_t, int32_t) {
   if (view_ != nullptr) view_->update();
 }
 
+namespace {
+
+// The key-flag bytes every container shares.
+struct KeyFlagBytes {
+  uint8_t modifier32 = 0, modifier16 = 0, modifier8 = 0, rightButton = 0;
+};
+KeyFlagBytes g_keyFlags;
+
+constexpr int32_t kMessageKeyDown = 256, kMessageKeyUp = 257, kMessageMove = 512, kMessageDown = 513,
+                  kMessageUp = 514, kMessageDouble = 515;
+
+}  // namespace
+
+bool xlsWndContainer::isModifier32() { return g_keyFlags.modifier32 != 0; }
+bool xlsWndContainer::isModifier16() { return g_keyFlags.modifier16 != 0; }
+bool xlsWndContainer::isModifier8() { return g_keyFlags.modifier8 != 0; }
+bool xlsWndContainer::isRightButton() { return g_keyFlags.rightButton != 0; }
+
 int32_t xlsWndContainer::onMouse(xlsWndObject* window, int32_t x, int32_t y, int32_t message,
                                  int32_t keyFlags, bool fromPointer) {
-  (void)window, (void)x, (void)y, (void)message, (void)keyFlags, (void)fromPointer;
   ensureStarted();
   xlsGraphics* graphics = getGraphics(nullptr);
   if (view_ != nullptr) view_->beginDrawing(graphics);
+  int32_t result = 0;
   // Without a controller nothing handles the message.
-  const int32_t result = controller_ != nullptr ? controller_->onPointer(x, y, message, keyFlags) : 0;
+  if (controller_ != nullptr) {
+    g_keyFlags.modifier32 = (keyFlags & 32) != 0 ? 1 : 0;
+    g_keyFlags.modifier16 = (keyFlags & 16) != 0 ? 1 : 0;
+    g_keyFlags.modifier8 = (keyFlags & 8) != 0 ? 1 : 0;
+    g_keyFlags.rightButton = 0;
+    bool wasDown = buttonDown_ != 0;
+    mouseWindow_ = window;
+    if (fromPointer) {
+      buttonKind_ = (keyFlags & 1) != 0 ? 1 : (keyFlags & 4) != 0 ? 2 : (keyFlags & 2) != 0 ? 3 : 0;
+      if (message == kMessageDown) {
+        wasDown = false;
+        g_keyFlags.rightButton = (keyFlags & 2) != 0 ? 1 : 0;
+        buttonDown_ = 1;
+      } else if (message == kMessageUp) {
+        buttonDown_ = 0;
+      } else if (buttonDown_ != 0 && buttonKind_ == 0) {
+        buttonDown_ = 0;
+      }
+      // The screen's columns are laid out as they show (mirrored on a
+      // right-to-left sheet), so the point is kept as it is.
+      setMouseX(x);
+      setMouseY(y);
+    }
+    switch (message) {
+      case kMessageMove:
+        result = controller_->onPointer(mouseX_, mouseY_, message, keyFlags) != 0 ? 1 : 0;
+        break;
+      case kMessageDown:
+        pressX_ = mouseX_;
+        pressY_ = mouseY_;
+        result = controller_->onPointer(mouseX_, mouseY_, message, keyFlags);
+        break;
+      case kMessageUp:
+        // A release without its press reaches nothing.
+        if (wasDown) result = controller_->onPointer(mouseX_, mouseY_, message, keyFlags);
+        break;
+      case kMessageDouble:
+        pressX_ = mouseX_;
+        pressY_ = mouseY_;
+        result = controller_->onPointer(mouseX_, mouseY_, message, keyFlags);
+        buttonDown_ = 0;
+        break;
+      default:
+        break;
+    }
+  }
   if (view_ != nullptr) view_->endDrawing();
   releaseGraphics(graphics);
   return result;
 }
 
-int32_t xlsWndContainer::onKey(xlsWndObject*, int32_t key, int32_t keyFlags) {
-  return controller_ != nullptr ? controller_->onKeyDown(key, keyFlags) : 0;
+int32_t xlsWndContainer::onKey(xlsWndObject* window, int32_t key, int32_t keyFlags) {
+  if (controller_ == nullptr) return 0;
+  // The key-flag bytes follow the key's flags first.
+  onMouse(window, 0, 0, kMessageKeyDown, keyFlags, false);
+  xlsGraphics* graphics = getGraphics(nullptr);
+  if (view_ != nullptr) view_->beginDrawing(graphics);
+  const int32_t result = controller_->onKeyDown(key, keyFlags);
+  if (view_ != nullptr) view_->endDrawing();
+  releaseGraphics(graphics);
+  return result;
 }
 
-int32_t xlsWndContainer::onKeyUp(xlsWndObject*, int32_t key, int32_t keyFlags) {
-  return controller_ != nullptr ? controller_->onKeyUp(key, keyFlags) : 0;
+int32_t xlsWndContainer::onKeyUp(xlsWndObject* window, int32_t key, int32_t keyFlags) {
+  if (controller_ == nullptr) return 0;
+  onMouse(window, 0, 0, kMessageKeyUp, keyFlags, false);
+  xlsGraphics* graphics = getGraphics(nullptr);
+  if (view_ != nullptr) view_->beginDrawing(graphics);
+  const int32_t result = controller_->onKeyUp(key, keyFlags);
+  if (view_ != nullptr) view_->endDrawing();
+  releaseGraphics(graphics);
+  return result;
 }
 
 int32_t xlsWndContainer::showMessage(const KrString& text, const KrString& caption, int32_t style) {
@@ -218,7 +296,7 @@ void xlsWndContainer::recomputeFocus() {
   if (focusEffective_ != effective) focusEffective_ = effective;
 }
 
-void xlsWndContainer::onFocusIn(xlsWndObject*, int32_t windowOwner) {
+void xlsWndContainer::onFocusIn(xlsWndObject* window, int32_t windowOwner) {
   ensureStarted();
   if (windowOwner == owner_) {
     focusOwn_ = 1;
@@ -227,13 +305,14 @@ void xlsWndContainer::onFocusIn(xlsWndObject*, int32_t windowOwner) {
     focusOther_ = 1;
   }
   recomputeFocus();
+  if (controller_ != nullptr) controller_->onFocusIn(window);
 }
 
 int32_t xlsWndContainer::onFocusOut(xlsWndObject* window) {
   ensureStarted();
   if (window != nullptr && window->isKindOf(kWndKindWindow)) focusOwn_ = 0;
   recomputeFocus();
-  return 0;
+  return controller_ != nullptr ? controller_->onFocusOut(window) : 0;
 }
 
 uint32_t xlsWndContainer::getColour(int32_t index, xlsPalette* palette) {

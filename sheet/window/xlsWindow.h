@@ -112,6 +112,12 @@ class xlsWndHandler {
   }
   virtual int32_t onChar(int32_t unit) = 0;
   virtual int32_t onPointer(int32_t x, int32_t y, int32_t message, int32_t keyFlags) = 0;
+  // The container's window took or lost the focus (the base does nothing).
+  virtual void onFocusIn(xlsWndObject* window) { (void)window; }
+  virtual int32_t onFocusOut(xlsWndObject* window) {
+    (void)window;
+    return 0;
+  }
 
   // The listeners the controller's undo steps go to (borrowed, in the
   // order added); the chart windows its container makes start with a copy.
@@ -191,9 +197,20 @@ class xlsWndContainer {
   bool isReady() const { return ready_ != 0; }
   void setReady() { ready_ = 1; }
 
-  // Pointer, key and focus messages (see the file comment).
+  // Pointer, key and focus messages (see the file comment). A pointer
+  // message from the pointer keeps its place, the window that sent it,
+  // the button kind its key flags name (1 flag 1, 2 flag 4, 3 flag 2, else
+  // 0) and, for a press or a double click, the press position; a release
+  // reaches the controller only after a press.
   int32_t onMouse(xlsWndObject* window, int32_t x, int32_t y, int32_t message, int32_t keyFlags,
                   bool fromPointer);
+  // The key-flag bytes of the last pointer or key message, shared by every
+  // container: flags 32, 16 and 8 held, and the right button of the last
+  // press (flag 2).
+  static bool isModifier32();
+  static bool isModifier16();
+  static bool isModifier8();
+  static bool isRightButton();
   int32_t onKey(xlsWndObject* window, int32_t key, int32_t keyFlags);
   int32_t onKeyUp(xlsWndObject* window, int32_t key, int32_t keyFlags);
   void onFocusIn(xlsWndObject* window, int32_t windowOwner);

@@ -531,6 +531,42 @@ TEST_F(TrackingView, CropsLeaveAPartOfThePicture) {
   }
 }
 
+// The whole picture around a cropped one: each axis grows by its two
+// cuts, on the sides they were taken from, those sides following the
+// object's turn and flips.
+TEST_F(TrackingView, TheUncroppedPictureGrowsOnTheSidesCutAway) {
+  xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));
+  const KrRect shown(100, 100, 200, 160);
+  KrRect full;
+  EXPECT_FALSE(o->getUncroppedRect(shown, &full));  // no picture
+  EXPECT_TRUE(full == shown);
+  o->pictureId = 7;
+  const struct {
+    const char* what;
+    double l, t, r, b;
+    int32_t rotation;
+    bool flipH;
+    KrRect want;
+  } kCases[] = {
+      {"no cut", 0, 0, 0, 0, 0, false, KrRect(100, 100, 200, 160)},
+      {"a quarter off the left", 0.25, 0, 0, 0, 0, false, KrRect(67, 100, 200, 160)},
+      {"a fifth off the top and the bottom", 0, 0.2, 0, 0.2, 0, false, KrRect(100, 80, 200, 180)},
+      {"outward on the right", 0, 0, -0.25, 0, 0, false, KrRect(100, 100, 180, 160)},
+      {"the left cut, turned a quarter", 0.25, 0, 0, 0, 90, false, KrRect(83, 83, 217, 143)},
+      {"the left cut, mirrored", 0.25, 0, 0, 0, 0, true, KrRect(100, 100, 233, 160)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    o->applyRotation(c.rotation);
+    o->setFlips(c.flipH, false);
+    ASSERT_TRUE(o->setPictureCrop(c.l, c.t, c.r, c.b));
+    ASSERT_TRUE(o->getUncroppedRect(shown, &full));
+    ExpectNear(full, c.want);
+  }
+  o->applyRotation(0);
+  o->setFlips(false, false);
+}
+
 TEST_F(TrackingView, InCropModeAHandleCutsThePictureWhereItStands) {
   xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));
   o->pictureId = 7;

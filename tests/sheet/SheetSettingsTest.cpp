@@ -105,6 +105,49 @@ TEST(XlsxSheetSettings, TabColourProtectionHeaderAndFooter) {
   EXPECT_FALSE(s->isProtected(0));
 }
 
+// A new setup prints grid lines without headings, with margins of 0.75,
+// 0.75, 1, 1, 0.5 and 0.5 inch and the sheet name over the page number;
+// resetting a used one brings all of that back and drops its page breaks.
+TEST(XlsxSheetSettings, AResetPageSetupIsTheNewSheetsAndHasNoBreaks) {
+  xlsPageSetup used(nullptr);
+  used.m_dLeft = used.m_dTop = used.m_dHeader = 100;
+  used.m_bPrintGrid = 0;
+  used.m_bPrintRowHeadings = used.m_bPrintColHeadings = 1;
+  used.m_bLandscape = used.m_bFitToPage = 1;
+  used.m_nScale = 50;
+  used.m_sHeader = KrString("top");
+  used.m_sFooter = KrString("bottom");
+  used.m_aRowBreaks = {10, 20};
+  used.m_aColBreaks = {3};
+  used.reset();
+  const xlsPageSetup fresh(nullptr);
+  for (const xlsPageSetup* s : {&fresh, static_cast<const xlsPageSetup*>(&used)}) {
+    SCOPED_TRACE(s == &fresh ? "new" : "reset");
+    EXPECT_DOUBLE_EQ(s->m_dLeft, 1080);
+    EXPECT_DOUBLE_EQ(s->m_dRight, 1080);
+    EXPECT_DOUBLE_EQ(s->m_dTop, 1440);
+    EXPECT_DOUBLE_EQ(s->m_dBottom, 1440);
+    EXPECT_DOUBLE_EQ(s->m_dHeader, 720);
+    EXPECT_DOUBLE_EQ(s->m_dFooter, 720);
+    EXPECT_TRUE(s->showGridlines(nullptr));
+    EXPECT_FALSE(s->showRowHeadings());
+    EXPECT_FALSE(s->showColHeadings());
+    EXPECT_EQ(s->m_bLandscape, 0);
+    EXPECT_EQ(s->m_bFitToPage, 0);
+    EXPECT_EQ(s->m_nScale, 10000);
+    EXPECT_EQ(Ascii(s->m_sHeader), "&A");
+    EXPECT_EQ(Ascii(s->m_sFooter), "Page &P");
+    EXPECT_TRUE(s->m_aRowBreaks.empty());
+    EXPECT_TRUE(s->m_aColBreaks.empty());
+  }
+  used.m_aRowBreaks = {5};
+  used.clear();
+  EXPECT_EQ(Ascii(used.m_sHeader), "");
+  EXPECT_EQ(Ascii(used.m_sFooter), "");
+  EXPECT_TRUE(used.m_aRowBreaks.empty());
+  EXPECT_DOUBLE_EQ(used.m_dLeft, 1080);
+}
+
 // A page setup copied over another takes its margins, switches and texts
 // and leaves the target's page breaks; a copied sheet takes the breaks too.
 TEST(XlsxSheetSettings, ACopiedPageSetupKeepsTheTargetsPageBreaks) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SheetTestHelpers.h"
 #include "XlsxFixture.h"
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
@@ -21,11 +22,14 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameListeners.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/window/xlsView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/window/xlsWndChildren.h"
 #include "sheet/values/xlsTextMeasurer.h"
@@ -97,6 +101,184 @@ TEST_F(SheetWindowTest, WindowKindsAndKeyForwarding) {
   EXPECT_EQ(window.onMouse(5, 5, 514, 1, true), 0);
   EXPECT_EQ(window.onMouse(5, 5, 513, 1, true), 0);
   EXPECT_EQ(window.paint(0, 0), 0);  // no view attached
+}
+
+// The container keeps what a pointer message says: the window that sent
+// it, the place, the button kind of its key flags and, for a press or a
+// double click, the press position; a release reaches the controller only
+// after a press. Key messages set the shared key-flag bytes first.
+TEST_F(SheetWindowTest, PointerMessagesKeepTheirPlaceAndAReleaseNeedsItsPress) {
+  struct Recorder : xlsWndHandler {
+    std::vector<int32_t> heard;
+    int32_t onKeyDown(int32_t key, int32_t) override {
+      heard.push_back(1000 + key);
+      return 1;
+    }
+    int32_t onChar(int32_t) override { return 0; }
+    int32_t onPointer(int32_t, int32_t, int32_t message, int32_t) override {
+      heard.push_back(message);
+      return 1;
+    }
+    void onFocusIn(xlsWndObject*) override { heard.push_back(1); }
+    int32_t onFocusOut(xlsWndObject*) override {
+      heard.push_back(2);
+      return 5;
+    }
+  } controller;
+  xlsWnd window(7);
+  xlsWndContainer* c = window.getContainer();
+  ASSERT_NE(c, nullptr);
+  c->setController(&controller);
+  const struct {
+    const char* what;
+    int32_t x, y, message, flags;
+    int32_t result;
+    bool reached, down;
+    int32_t kind, pressX, pressY;
+  } steps[] = {
+      {"a release before any press", 5, 6, 514, 1, 0, false, false, 1, 0, 0},
+      {"a press with flag 1", 30, 40, 513, 1, 1, true, true, 1, 30, 40},
+      {"a move", 38, 49, 512, 1, 1, true, true, 1, 30, 40},
+      {"the release", 39, 50, 514, 1, 1, true, false, 1, 30, 40},
+      {"a second release", 39, 50, 514, 1, 0, false, false, 1, 30, 40},
+      {"a right press (flag 2)", 70, 80, 513, 2, 1, true, true, 3, 70, 80},
+      {"a move without a button kind", 71, 81, 512, 0, 1, true, false, 0, 70, 80},
+      {"a double click with flag 4", 90, 95, 515, 4, 1, true, false, 2, 90, 95},
+      {"an unknown message", 1, 2, 600, 1, 0, false, false, 1, 90, 95},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.what);
+    controller.heard.clear();
+    EXPECT_EQ(c->onMouse(&window, st.x, st.y, st.message, st.flags, true), st.result);
+    EXPECT_EQ(!controller.heard.empty(), st.reached);
+    EXPECT_EQ(c->isButtonDown(), st.down);
+    EXPECT_EQ(c->getButtonKind(), st.kind);
+    EXPECT_EQ(c->getMouseX(), st.x);
+    EXPECT_EQ(c->getMouseY(), st.y);
+    EXPECT_EQ(c->getMouseWindow(), &window);
+    // Near the press: within 10 pixels on both axes.
+    EXPECT_EQ(c->isNearPress(), std::abs(st.x - st.pressX) <= 10 && std::abs(st.y - st.pressY) <= 10);
+  }
+  EXPECT_FALSE(xlsWndContainer::isRightButton());
+  EXPECT_EQ(c->onMouse(&window, 1, 1, 513, 2, true), 1);
+  EXPECT_TRUE(xlsWndContainer::isRightButton());
+  // A key: the flags bytes follow its flags, the controller hears the key
+  // and the place stays.
+  controller.heard.clear();
+  EXPECT_EQ(window.onKeyDown(13, 32 | 8), 1);
+  EXPECT_EQ(controller.heard, std::vector<int32_t>{1013});
+  EXPECT_TRUE(xlsWndContainer::isModifier32());
+  EXPECT_FALSE(xlsWndContainer::isModifier16());
+  EXPECT_TRUE(xlsWndContainer::isModifier8());
+  EXPECT_EQ(c->getMouseX(), 1);
+  // Focus changes reach the controller too; losing it answers its answer.
+  controller.heard.clear();
+  window.setFocus();
+  EXPECT_EQ(c->onFocusOut(&window), 5);
+  EXPECT_EQ(controller.heard, (std::vector<int32_t>{1, 2}));
+  c->setController(nullptr);
+}
+
+// The view base: its kind test, the client rectangle inside a border,
+// one redraw for several changes, the window's back pointer, the message
+// caption, the border outline and the owner told when the view leaves it.
+TEST_F(SheetWindowTest, ViewsRedrawOnceForSeveralChangesAndKeepInsideTheirBorder) {
+  struct Window : xlsWindow {
+    KrString text, caption;
+    int32_t style = 0;
+    int32_t showMessage(const KrString& t, const KrString& c, int32_t s) override {
+      text = t, caption = c, style = s;
+      return 1;
+    }
+  };
+  struct View : xlsView {
+    bool border = false;
+    uint8_t a = 1;
+    View(xlsViewOwner* owner, xlsWindow* window) : xlsView(owner, window) {}
+    bool hasBorder() const override { return border; }
+    void redraw() override {}
+    uint8_t stateA() const override { return a; }
+  };
+  struct Owner : xlsViewOwner {
+    int32_t left = 0;
+    void viewLeaving(xlsView*, int32_t argument) override { left = argument; }
+  };
+  Owner first, second;
+  Window window;
+  window.setBounds(10, 20, 100, 50);
+  View view(&first, &window);
+  EXPECT_EQ(window.getAttachedView(), &view);
+  for (int32_t id : {40, 125}) EXPECT_TRUE(view.isKindOf(id)) << id;
+  for (int32_t id : {47, 56, 41}) EXPECT_FALSE(view.isKindOf(id)) << id;
+  EXPECT_STREQ(view.getClassName(), "xlsView");
+  // The client rectangle as (x, y, width, height).
+  const struct {
+    bool border;
+    KrRect want;
+  } clients[] = {{false, KrRect(10, 20, 100, 50)}, {true, KrRect(11, 21, 98, 48)}};
+  for (const auto& c : clients) {
+    view.border = c.border;
+    EXPECT_TRUE(view.getClientRect() == c.want) << c.border;
+    view.updateClientRect();
+    EXPECT_TRUE(view.clientRect() == c.want) << c.border;
+  }
+  // Two changes, one redraw; a second flush does nothing.
+  view.markDirty();
+  view.markDirty();
+  view.flush();
+  EXPECT_EQ(view.redrawCount(), 1);
+  view.flush();
+  EXPECT_EQ(view.redrawCount(), 1);
+  // Invalidations reach the view once until it redrew.
+  view.invalidate(0);
+  view.invalidate(0);
+  EXPECT_TRUE(window.isInvalidated());
+  view.flush();
+  EXPECT_EQ(view.redrawCount(), 2);
+  EXPECT_FALSE(window.isInvalidated());
+  // Refresh redraws only for a changed state answer or a pending change.
+  view.refresh();
+  EXPECT_EQ(view.redrawCount(), 2);
+  view.a = 0;
+  view.refresh();
+  EXPECT_EQ(view.redrawCount(), 3);
+  view.refresh();
+  EXPECT_EQ(view.redrawCount(), 3);
+  view.setPendingChange(1);
+  view.refresh();
+  EXPECT_EQ(view.redrawCount(), 4);
+  // The message box takes the engine's caption and style 513.
+  EXPECT_EQ(view.showMessage(KrString("full")), 1);
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(window.caption)), "KSheet for WinCE");
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(window.text)), "full");
+  EXPECT_EQ(window.style, 513);
+  // The border outlines the window's bounds, unfilled.
+  KrDib dib;
+  ASSERT_EQ(dib.create(200, 100, 16), 1);
+  dib.fill(0xFFFFFF, 255);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&dib));
+  xlsGraphics graphics(nullptr, &painter, 96, 10000);
+  view.border = true;
+  view.drawBorder(&graphics);
+  EXPECT_EQ(graphics.fillFormat()->pattern, 0);
+  EXPECT_EQ(graphics.lineFormat()->style, 1);
+  // Ink on the outline's top edge, none inside it.
+  const int32_t line = dib.bytesPerLine(16);
+  auto at = [&](int32_t x, int32_t y) {
+    return reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * line)[x];
+  };
+  int32_t inked = 0;
+  for (int32_t y = 19; y <= 21; ++y)
+    for (int32_t x = 10; x < 110; ++x) inked += at(x, y) != 0xFFFF ? 1 : 0;
+  EXPECT_GT(inked, 10);
+  EXPECT_EQ(at(60, 45), 0xFFFF);
+  // The owner that lets the view go hears of it.
+  view.setOwner(&second, 9);
+  EXPECT_EQ(first.left, 9);
+  EXPECT_EQ(view.getOwner(), &second);
+  view.setWindowState(3);
+  EXPECT_EQ(window.getState(), 3);
 }
 
 TEST_F(SheetWindowTest, ContainerGeometryFocusAndOwner) {
@@ -582,6 +764,25 @@ TEST_F(SheetWindowTest, CellTextsThroughTheWindow) {
       << window->getActiveNumberFormatText().latin1();
   // Only the selected sheet took it.
   EXPECT_EQ(window->getCellText(frame->getBook()->getSheet(2), 6, 0).length(), 0);
+  // Finishing an edit: cancelled, the cell keeps its text and the edit
+  // ends; finished, the typed text goes in and the active cell moves down.
+  xlsSheetController* controller = window->getController();
+  ASSERT_NE(controller, nullptr);
+  const struct {
+    bool cancel;
+    const char* text;
+    int32_t activeRow;
+  } finishes[] = {{true, "hello", 6}, {false, "7", 7}};
+  for (const auto& f : finishes) {
+    SCOPED_TRACE(f.cancel ? "cancelled" : "finished");
+    ASSERT_TRUE(window->selectRange(6, 0, 6, 0));
+    ASSERT_EQ(controller->onChar('7'), 1);
+    ASSERT_TRUE(controller->isEditing());
+    EXPECT_EQ(window->finishEditing(f.cancel), 1);
+    EXPECT_FALSE(controller->isEditing());
+    EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 6, 0), KrString(f.text)), 0);
+    EXPECT_EQ(window->getActiveRow(), f.activeRow);
+  }
 }
 
 namespace {

@@ -665,6 +665,26 @@ TEST(KmvSheetEditScript, ConditionalFormatsReadBackAndEditUndoably) {
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
 }
 
+// A step undone or redone from another sheet brings its sheet on view:
+// the host's current page becomes that sheet's, whose cell shows the step
+// taken back or made again.
+TEST(KmvSheetEditScript, UndoAndRedoBringTheirSheetOnView) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
+              "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/two.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "goto 2\ncell A1\nenter 5\ngoto 1\nquery page\nundo\nquery page\n"
+                                              "cell A1\nquery cell\ngoto 1\nredo\nquery page\ncell A1\nquery cell\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/two.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"page 1\n", "page 2\n", "cell A1 type 1 text \"2\"\n", "page 2\n", "cell A1 type 1 text \"5\"\n"},
+                "undo and redo");
+}
+
 // A workbook's page thumbnail (command 545) is its sheet's first print page
 // on an A4 sheet, fitted into the host's box (200 x 280: the box's height
 // holds the page): each sheet its own picture, none for a page the workbook

@@ -237,6 +237,15 @@ int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* comma
   return status;
 }
 
+// An undo or redo shows the sheet its step was made on: the viewer's page
+// follows the frame's, that page drawn again.
+void FollowFramePage(KrDocView* view, xlsFrame* frame) {
+  const int32_t page = frame->getCurrentPage();
+  if (view == nullptr || KrGetContext() == nullptr || page < 1 || page == view->m_nCurPage) return;
+  PageCache::freePage(view, page, 0);
+  KrGetContext()->m_nCurrentPage = view->m_nCurPage = page;
+}
+
 // A painter-order colour (red in the low byte) as 0xRRGGBB; all ones stays.
 uint32_t HostRgb(uint32_t colour) {
   if (colour == 0xFFFFFFFFu) return colour;
@@ -336,9 +345,11 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 263:
     case 308:
       status = frame != nullptr ? frame->undo(command->nCode == 308) : 0;
+      if (status == 1) FollowFramePage(view, frame);
       break;
     case 264:
       status = frame != nullptr ? frame->redo() : 0;
+      if (status == 1) FollowFramePage(view, frame);
       break;
     case 265:
     case 266:

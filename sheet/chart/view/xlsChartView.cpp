@@ -120,7 +120,8 @@ void xlsChartSelection::paintSelection(ChartGraphics* g) {
 
 // ---- view ------------------------------------------------------------------------
 
-xlsChartView::xlsChartView(xlsChartModel* chart) : chart_(chart), drawable_(chart), selection_(this) {
+xlsChartView::xlsChartView(xlsChartModel* chart)
+    : xlsView(nullptr, nullptr), chart_(chart), drawable_(chart), selection_(this) {
   if (chart_ != nullptr) {
     chart_->addListener(this);
     listening_ = 1;

@@ -22,6 +22,7 @@
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/base/xlsRect.h"
+#include "sheet/window/xlsView.h"
 #include "sheet/window/xlsWindow.h"
 
 class KrPainter;
@@ -85,7 +86,7 @@ class xlsChartSelection {
   std::vector<xlsRect> handles_;
 };
 
-class xlsChartView : public xlsChartListener {
+class xlsChartView : public xlsChartListener, public xlsView {
  public:
   explicit xlsChartView(xlsChartModel* chart);
   ~xlsChartView() override;
@@ -149,6 +150,12 @@ class xlsChartView : public xlsChartListener {
   // what it was dragging.
   void chartChanged(xlsChartModel* chart) override;
   void setChangeHook(void (*hook)(void* user), void* user) { changeHook_ = hook, changeUser_ = user; }
+
+ protected:
+  // A redraw asked for reaches whoever shows the view (its change hook).
+  void redraw() override {
+    if (changeHook_ != nullptr) changeHook_(changeUser_);
+  }
 
  private:
   void relayout();

@@ -84,6 +84,23 @@ class ChartViewTest : public FontEngineFixture {
   UndoList undo;
 };
 
+// A chart view is a view: kinds 40 and 125, never the model root's 47;
+// a redraw asked for reaches whoever shows it once.
+TEST_F(ChartViewTest, AChartViewAnswersTheViewKinds) {
+  for (int32_t id : {40, 125}) EXPECT_TRUE(view->isKindOf(id)) << id;
+  EXPECT_FALSE(view->isKindOf(47));
+  EXPECT_STREQ(view->getClassName(), "xlsView");
+  static int32_t told;
+  told = 0;
+  view->setChangeHook([](void*) { ++told; }, nullptr);
+  view->markDirty();
+  view->markDirty();
+  view->flush();
+  view->flush();
+  EXPECT_EQ(told, 1);
+  view->setChangeHook(nullptr, nullptr);
+}
+
 TEST_F(ChartViewTest, MovePlotUndoRedoReturnsExactly) {
   middlePlot();
   const xlsRect before = plotRect();

@@ -264,6 +264,36 @@ TEST_F(FrameEditingTest, EachCommandUndoesAndRedoesWholeOnOneAndOnGroupedSheets)
   }
 }
 
+// Undoing or redoing a step made on another sheet shows that sheet: its
+// page becomes the current one, with the step's cells as they were.
+TEST_F(FrameEditingTest, UndoAndRedoShowTheSheetTheStepWasMadeOn) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(2, &request), 1);
+  ASSERT_EQ(frame->getCurrentSheetIndex(), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("7")), 1);
+  xlsSheet* two = frame->getBook()->getSheet(1);
+  ASSERT_DOUBLE_EQ(two->getCell(0, 0)->getNumber(), 7);
+  const struct {
+    const char* what;
+    bool undo;
+    double value;
+  } steps[] = {{"undone", true, 1}, {"redone", false, 7}};
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.what);
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    ASSERT_EQ(frame->getCurrentSheetIndex(), 0);
+    ASSERT_EQ(st.undo ? frame->undo(false) : frame->redo(), 1);
+    EXPECT_EQ(frame->getCurrentPage(), 2);
+    EXPECT_EQ(frame->getCurrentSheetIndex(), 1);
+    EXPECT_EQ(frame->getActiveSheet(), two);
+    EXPECT_DOUBLE_EQ(two->getCell(0, 0)->getNumber(), st.value);
+  }
+  CloseSheetFrame();
+}
+
 TEST_F(FrameEditingTest, EntriesRecalculateTheirDependentsAndUndoBringsTheValuesBack) {
   xlsFrame* frame = openThree();
   ASSERT_NE(frame, nullptr);
@@ -697,7 +727,10 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   EXPECT_EQ(Utf8(book->getSheet(3)->getPlainTextString(0, 0)), "1");
   ASSERT_EQ(frame->redo(), 1);
   EXPECT_EQ(Utf8(book->getSheet(3)->getPlainTextString(0, 0)), "77");
+  // The steps showed the sheet they changed.
+  EXPECT_EQ(frame->getCurrentSheetIndex(), 3);
   // Deleting it takes its history along; a formula pointing at it reads #REF!.
+  frame->setCurrentSheet(4);
   ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 0, 9, 0));
   ASSERT_EQ(frame->enterCellText(KrString("=Three!A1")), 1);
   EXPECT_EQ(Utf8(book->getSheet(frame->getCurrentSheetIndex())->getPlainTextString(9, 0)), "77");
@@ -1556,9 +1589,10 @@ TEST_F(FrameEditingTest, MergingKeepsTheFirstContentAndSplittingResetsTheAlignme
 
 // Rows that follow their contents are measured again after an edit, when
 // the frame next reads or paints the page: typing into a cell of a large
-// font raises its row, clearing it lowers the row back to the default; a
-// row set by hand keeps its height. An opened sheet keeps the heights its
-// file gives until then.
+// font raises its row, clearing its contents keeps the row open for the
+// font of the blank cell left, clearing everything lowers the row back to
+// the default; a row set by hand keeps its height. An opened sheet keeps
+// the heights its file gives until then.
 TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
   KrSystemFontListSet(nullptr);
   FontEngineHandle* faces = FontEngine::Get();
@@ -1597,8 +1631,12 @@ TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
        [&](int32_t before, int32_t after) { return before == normal && after > normal + 200; }},
       {"a row set by hand", 3, [&] { return frame->enterCellText(KrString("tall")); },
        [](int32_t before, int32_t after) { return before == 1200 && after == 1200; }},
-      {"cleared again", 5,
+      // The blank cell left keeps its large font, and its row with it.
+      {"its contents cleared", 5,
        [&] { return sheet->clearBlock(5, 0, 5, 0, false, 0, xlsSheet::kClearContents, false, false); },
+       [&](int32_t before, int32_t after) { return before > normal + 200 && after == before; }},
+      {"cleared of everything", 5,
+       [&] { return sheet->clearBlock(5, 0, 5, 0, false, 0, xlsSheet::kClearAll, false, false); },
        [&](int32_t before, int32_t after) { return before > normal + 200 && after == normal; }},
       // A2's large text pasted into A8.
       {"a large text pasted", 7,

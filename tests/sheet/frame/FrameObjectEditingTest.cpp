@@ -1528,6 +1528,53 @@ TEST_F(FrameObjectEditingTest, HostPixelsBecomePicturesAndAPictureReplacesTheSel
   EXPECT_NEAR(r.bottom - r.top, 32, 1);
 }
 
+// While a crop drag runs the screen outlines the whole picture the frame
+// is cut from: a picture with a quarter cut off its left shows a line
+// where that quarter would stand, gone when the drag is dropped.
+TEST_F(FrameObjectEditingTest, ACropDragOutlinesTheWholePicture) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  frame->getSelection()->clearObjects();
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), false, true, 300, 150), 1);
+  xlsSheetObj* picture = frame->getSelectedObject();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(frame->resizeSelectedObject(3, 88, 48), 1);
+  ASSERT_EQ(frame->cropSelectedObject(0.25, 0, 0, 0), 1);
+  KrRect rect, full;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(picture, &rect));
+  ASSERT_TRUE(picture->getUncroppedRect(rect, &full));
+  ASSERT_LT(full.left, rect.left - 20);
+  // Black pixels in the columns about the whole picture's left edge.
+  auto darkAtLeftEdge = [&]() {
+    KrDib dib;
+    EXPECT_EQ(dib.create(640, 480, 16), 1);
+    dib.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    EXPECT_TRUE(painter.begin(&dib));
+    frame->paintViewScreen(1, &painter, 96, 96, 10000);
+    int32_t dark = 0;
+    const int32_t line = dib.bytesPerLine(16);
+    for (int32_t y = 0; y < 480; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * line);
+      for (int32_t x = full.left - 1; x <= full.left + 1; ++x)
+        if (x >= 0 && x < 640 && row[x] == 0) ++dark;
+    }
+    return dark;
+  };
+  ASSERT_EQ(frame->setCropMode(true), 1);
+  const KrRect h = picture->getHandleRect(rect, 6);
+  const int32_t hx = (h.left + h.right) / 2, hy = (h.top + h.bottom) / 2;
+  frame->handlePointer(hx, hy, kDown, kPlain, 1, 0, 0);
+  for (int32_t i = 1; i <= 4; ++i) frame->handlePointer(hx - 5 * i, hy, kMove, kPlain, 1, 0, 0);
+  ASSERT_EQ(picture->track.tracking, 1);
+  EXPECT_GE(darkAtLeftEdge(), (rect.bottom - rect.top) / 2);
+  // Dropped, still in the mode: no outline.
+  frame->cancelObjectGesture();
+  EXPECT_EQ(darkAtLeftEdge(), 0);
+  ASSERT_EQ(frame->setCropMode(false), 1);
+  ASSERT_EQ(frame->finishCrop(false), 1);
+}
+
 TEST_F(FrameObjectEditingTest, TheCroppingModeCutsAPictureByItsHandlesAndLeavesWithOrWithoutTheCut) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);

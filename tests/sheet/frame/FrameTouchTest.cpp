@@ -1017,6 +1017,12 @@ TEST_F(FrameTouchTest, TheFillHandleFillsAlongTheAxisDraggedFurthest) {
   const KrString back = sheet->getPlainTextString(3, 1);
   EXPECT_EQ(back.length(), 1);
   EXPECT_EQ(back.at(0).unicode(), '4');
+  // Undone, the source is selected again; redone, the filled target.
+  EXPECT_EQ(Ranges(frame->getSelection()), "B1:B2");
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_EQ(Ranges(frame->getSelection()), "B1:B5");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Ranges(frame->getSelection()), "B1:B2");
   // A drag that ends inside the source fills nothing.
   layout(frame);
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 1, 1));

@@ -335,6 +335,41 @@ TEST_F(ScreenScrollTest, TheGridsLastCellIsReachedWithoutWalkingTheRowsBeforeIt)
   ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, 10000, view.scrollX, view.scrollY, &all), 1);
 }
 
+// A screen scrolled past the grid's last column and row shows the
+// window's outside colour (palette entry 2, grey) there, and the cells up
+// to the end as before.
+TEST_F(ScreenScrollTest, PastTheGridsEndTheScreenShowsTheOutsideColour) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+  xlsFrame* frame = openBook(f);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  const int64_t margin = rclist::twipsToPx(std::lround(sheet->getPageSetup()->m_dLeft), 96);
+  const int64_t top = rclist::twipsToPx(std::lround(sheet->getPageSetup()->m_dTop), 96);
+  const int64_t endX = margin + rclist::twipsToPx(int64_t{sheet->getColumnWidth(0)} * 16384, 96);
+  const int64_t endY = top + rclist::twipsToPx(int64_t{sheet->getRowHeight(0)} * 1048576, 96);
+  // The grid ends a third of the way across and down the screen.
+  const int32_t x = static_cast<int32_t>(endX - kWidth / 3), y = static_cast<int32_t>(endY - kHeight / 3);
+  whole_->fill(0xFFFF);
+  const KrRect all(0, 0, kWidth, kHeight);
+  ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, 10000, x, y, &all), 1);
+  const rclist* cols = frame->screenPainter()->layoutOf(false);
+  const rclist* rows = frame->screenPainter()->layoutOf(true);
+  ASSERT_GT(cols->count(), 0);
+  ASSERT_GT(rows->count(), 0);
+  const rcitem& lastCol = cols->at(cols->count() - 1);
+  const rcitem& lastRow = rows->at(rows->count() - 1);
+  ASSERT_EQ(lastCol.index, 16383);
+  ASSERT_EQ(lastRow.index, 1048575);
+  ASSERT_LT(lastCol.endPx, kWidth - 20);
+  ASSERT_LT(lastRow.endPx, kHeight - 20);
+  const uint16_t grey = 0x8410;  // 0x808080 in five-six-five
+  EXPECT_EQ(whole_->at(kWidth - 5, 5), grey) << "right of the last column";
+  EXPECT_EQ(whole_->at(5, kHeight - 5), grey) << "below the last row";
+  EXPECT_EQ(whole_->at(kWidth - 5, kHeight - 5), grey) << "past both";
+  EXPECT_EQ(whole_->at(lastCol.startPx + 5, lastRow.startPx + 5), 0xFFFF) << "the grid's last cell";
+}
+
 // Small text on the screen is placed by its font's widths as they are, not
 // cut down a glyph at a time: at 50 % a digit after a decimal point starts
 // past the point's ink instead of covering it. The two cells' texts begin
