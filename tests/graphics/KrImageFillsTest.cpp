@@ -23,6 +23,8 @@
 #include "common/geometry/KrBitmapInfoHeader.h"
 #include "common/KrTestHeap.h"
 #include "common/context/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/records/KrThreadState.h"
 #include "common/context/KrHeap.h"
 #include "graphics/raster/KrBitmapTransformerAgg.h"
 #include "image/DibAlloc.h"
@@ -828,11 +830,13 @@ class RecordingPainter : public KrPainter {
   struct Call {
     int32_t dx, dy, dw, dh, sx, sy, sw, sh;
     uint8_t stretch;
+    uint8_t sliced;  // the calling thread's time-slice byte during the call
   };
   bool blitImage(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const KrBitmapInfoHeader*,
                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint8_t stretch, uint32_t,
                  uint32_t, const KrImageAttributes*, const uint8_t*) override {
-    calls.push_back({dx, dy, dw, dh, sx, sy, sw, sh, stretch});
+    calls.push_back(
+        {dx, dy, dw, dh, sx, sy, sw, sh, stretch, KrFindThreadState(KrGetContext())->m_bTimeSliced});
     return result;
   }
   std::vector<Call> calls;
@@ -879,6 +883,68 @@ TEST_F(FillDriverTest, ImageOperationsNormaliseAndClamp) {
   p.result = false;
   EXPECT_FALSE(p.drawImage(0, 0, &image, 0, 0, 10, 10, 0x00CC0020, nullptr));
   EXPECT_EQ(p.calls.size(), 1u);
+}
+
+// The image operations run without yielding and give the thread its
+// time-slice byte back on every path, the null source's too; the stretch
+// primitive alone leaves the byte as it finds it.
+TEST_F(FillDriverTest, ImageOperationsSuspendTheTimeSliceAndRestoreIt) {
+  std::vector<uint16_t> pixels(16 * 8, 0);
+  PackedDib dib(16, 8, 16, {}, rows565(pixels));
+  KrDib image;
+  ASSERT_EQ(image.attach(dib.header(), 1), 1);
+  RecordingPainter p;
+  ASSERT_TRUE(p.begin(m_target.get()));
+  KrThreadState* me = KrFindThreadState(KrGetContext());
+  ASSERT_NE(me, nullptr);
+  const KrRect dest(0, 0, 8, 8), src(0, 0, 8, 8);
+  struct Op {
+    const char* name;
+    bool (*run)(RecordingPainter&, KrDib*, const KrBitmapInfoHeader*);
+    uint8_t slicedInCall;
+  } ops[] = {
+      {"drawImage",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader*) {
+         return q.drawImage(0, 0, d, 0, 0, 8, 8, 0x00CC0020, nullptr);
+       },
+       0},
+      {"drawImageBits",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader* h) {
+         return q.drawImageBits(0, 0, h, 0, 0, 8, 8, 0xFFFFFFFFu, 0x00CC0020, d->bits(), nullptr);
+       },
+       0},
+      {"stretchImage",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader*) {
+         return q.stretchImage(0, 0, 8, 8, d, 0, 0, 8, 8, 0x00CC0020, nullptr);
+       },
+       0},
+      {"stretchImageBits",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader* h) {
+         const KrRect to(0, 0, 8, 8), from(0, 0, 8, 8);
+         return q.stretchImageBits(&to, h, &from, 0xFFFFFFFFu, 0x00CC0020, d->bits(), nullptr);
+       },
+       0},
+      {"stretchBits",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader* h) {
+         const KrRect to(0, 0, 8, 8), from(0, 0, 8, 8);
+         return q.stretchBits(&to, h, &from, 0xFFFFFFFFu, 0x00CC0020, nullptr, d->bits());
+       },
+       1},
+  };
+  for (const Op& op : ops) {
+    me->m_bTimeSliced = 1;
+    p.calls.clear();
+    ASSERT_TRUE(op.run(p, &image, dib.header())) << op.name;
+    ASSERT_EQ(p.calls.size(), 1u) << op.name;
+    EXPECT_EQ(p.calls[0].sliced, op.slicedInCall) << op.name;
+    EXPECT_EQ(me->m_bTimeSliced, 1) << op.name << " gives the byte back";
+  }
+  me->m_bTimeSliced = 1;
+  EXPECT_FALSE(p.drawImage(0, 0, nullptr, 0, 0, 8, 8, 0x00CC0020, nullptr));
+  EXPECT_EQ(me->m_bTimeSliced, 1) << "restored after a null source";
+  me->m_bTimeSliced = 0;
+  ASSERT_TRUE(p.drawImage(0, 0, &image, 0, 0, 8, 8, 0x00CC0020, nullptr));
+  EXPECT_EQ(me->m_bTimeSliced, 0) << "a byte that was clear stays clear";
 }
 
 TEST_F(FillDriverTest, DrawImageCopiesMirrorsAndKeys) {
