@@ -782,6 +782,20 @@ TEST_F(ImageSpanTest, PatternSourceAndPatternGenerator) {
   EXPECT_EQ(source.pixel(0, 0).a, 0);
   EXPECT_EQ(source.pixel(0, 1), agg::rgba8(248, 252, 248, 255));
   EXPECT_EQ(source.pixel(0, 2).a, 0);
+  // With an alpha plane the middle rows take it; the edge rows stay clear.
+  std::vector<uint8_t> plane = {200, 77, 200};
+  KrImageView withPlane;
+  withPlane.init(reinterpret_cast<uint8_t*>(px.data()), 1, 3, 2, 16);
+  withPlane.alphaPlane = plane.data();
+  withPlane.alphaStride = 1;
+  KrPenPatternSource planeSource(&withPlane, &view);
+  EXPECT_EQ(planeSource.pixel(0, 0).a, 0);
+  EXPECT_EQ(planeSource.pixel(0, 1).a, 77);
+  EXPECT_EQ(planeSource.pixel(0, 2).a, 0);
+  // A one-row pattern is its own first row: clear.
+  KrImageView oneRow;
+  oneRow.init(reinterpret_cast<uint8_t*>(px.data()), 1, 1, 2, 16);
+  EXPECT_EQ(KrPenPatternSource(&withPlane, &oneRow).pixel(0, 0).a, 0);
   // Pattern generator: repeats from the origin, negative offsets wrap.
   std::vector<uint16_t> pat = {0xF800, 0x07E0, 0x001F};
   KrImageView pv;
