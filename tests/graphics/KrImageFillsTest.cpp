@@ -1129,6 +1129,44 @@ TEST_F(FillDriverTest, FillRectWithImageRepeatsAtZoom) {
 
 // An image whose header carries a row record is read at the record's row
 // size (here rows padded to 8 bytes for 3 pixels).
+// A turned painter turns the filled outline about the rectangle's centre
+// while the tiles stay upright from the turned outline's bounds; a
+// measuring painter only grows its updated area; the constant alpha blends.
+TEST_F(FillDriverTest, FillRectWithImageTurnsMeasuresAndBlends) {
+  std::vector<uint16_t> pixels(20 * 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) pixels[y * 20 + x] = static_cast<uint16_t>(0x0841 * x + 0x20 * y + 1);
+  PackedDib dib(20, 10, 16, {}, rows565(pixels));
+  const KrRect rect(10, 10, 30, 20);  // centre (20, 15): turned, x 15..25 and y 5..25
+  m_painter->m_nRotation = 90;
+  m_painter->fillRectWithImage(dib.header(), &rect, 100);
+  m_painter->m_nRotation = 0;
+  EXPECT_EQ(px(12, 15), kBg) << "inside the rectangle, outside the turned outline";
+  EXPECT_EQ(px(20, 7), pixels[2 * 20 + 5]) << "the tiles start at the turned bounds (15, 5)";
+  EXPECT_EQ(px(16, 6), pixels[1 * 20 + 1]);
+  EXPECT_EQ(px(17, 22), pixels[7 * 20 + 2]);
+
+  auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+  for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+  m_painter->m_raster.resetUpdatedArea();
+  m_painter->m_nFlags |= KrPainter::kFlagMeasureOnly;
+  m_painter->fillRectWithImage(dib.header(), &rect, 100);
+  m_painter->m_nFlags &= static_cast<uint16_t>(~KrPainter::kFlagMeasureOnly);
+  EXPECT_EQ(changed(), 0);
+  float area[4];
+  ASSERT_TRUE(m_painter->m_raster.updatedArea(area));
+  EXPECT_LE(area[0], 10.f);
+  EXPECT_LE(area[1], 10.f);
+  EXPECT_GE(area[2], 29.f);
+  EXPECT_GE(area[3], 19.f);
+
+  m_painter->m_nConstAlpha = 128;
+  m_painter->fillRectWithImage(dib.header(), &rect, 100);
+  m_painter->m_nConstAlpha = 255;
+  EXPECT_NE(px(15, 12), kBg);
+  EXPECT_NE(px(15, 12), pixels[2 * 20 + 5]) << "half transparent over the ground";
+}
+
 TEST_F(FillDriverTest, FillRectWithImageReadsTheAttachedRowSize) {
   const std::vector<uint16_t> padded = {0xF800, 0x07E0, 0x001F, 0, 0x1111, 0x2222, 0x3333, 0};
   PackedDib dib(3, 2, 16, {}, rows565(padded));
