@@ -940,8 +940,9 @@ bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into
                                   uint16_t props, KwpChar* anchor, bool* anchored) {
   // Characters taller than the object make it as tall as they are.
   Hwp50ObjectPlacement o = c.placement;
+  if (c.equationSize > o.height && o.width > 0) o.height = c.equationSize;
+  // Characters of no given size are set at 10 points.
   const int32_t size = (c.equationSize & 0xFFFF) != 0 ? c.equationSize : 200;
-  if (size > o.height && o.width > 0) o.height = size;
   // The script in the equation's own size and colour.
   KwpCharProps cp = KwpChar::recordIn(&doc->m_charProps, props);
   cp.size = cp.altSize = static_cast<uint16_t>(std::min(size, 0xFFFF));

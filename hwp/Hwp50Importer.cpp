@@ -811,6 +811,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       if (c.id == HwpCtrlId('e', 'q', 'e', 'd')) {
         // An equation is a frame of its size holding its script; one
         // without a size shows its script in the line.
+        if (c.scriptRefused) continue;  // nothing to show
         KwpChar anchor;
         bool anchored = false;
         if (placeEquation(doc, c, into, props, &anchor, &anchored)) {

@@ -513,11 +513,14 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       ReadPlacement(&r, &c->placement);
       while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
         if (!take(&h, &data)) return;
-        if (h.tag != kTagEquation || !c->script.empty()) continue;
+        if (h.tag != kTagEquation || !c->script.empty() || c->scriptRefused) continue;
         Hwp50RecordReader e(data, h.size);
         e.readU32();
         const uint32_t length = e.readU16();
-        if (length > kHwpNameLimit || length > e.remaining() / 2) continue;
+        if (length > kHwpNameLimit || length > e.remaining() / 2) {
+          c->scriptRefused = true;
+          continue;
+        }
         for (uint32_t i = 0; i < length; ++i)
           c->script.push_back(static_cast<char16_t>(e.readU16()));
         // The size of its characters and their colour.

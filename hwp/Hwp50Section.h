@@ -396,6 +396,9 @@ struct Hwp50Control {
   // "eqed": the size of its characters (twips, 0 unknown) and their colour.
   int32_t equationSize = 0;
   uint32_t equationColour = 0;
+  // "eqed": its script is longer than an equation may be (or than its
+  // record): the equation is left out.
+  bool scriptRefused = false;
   std::unique_ptr<Hwp50Picture> picture;  // "gso " holding a picture
   std::unique_ptr<Hwp50Shape> shape;      // "gso " holding a drawing shape
   // "gso ": the caption's side (0 left, 1 right, 2 top, 3 bottom; -1 no

@@ -65,6 +65,22 @@ int32_t paddingSide(const char* name, const char* stem) {
 
 int32_t swapLeftTop(int32_t side) { return side == 0 ? 1 : side == 1 ? 0 : side; }
 
+// The pattern a cell background word names; 0 for other words. The dark
+// forms draw as the light ones.
+uint8_t cellPattern(const char* name) {
+  static const struct {
+    const char* word;
+    uint8_t pattern;
+  } kPatterns[] = {{"\\clbgbdiag", 12},   {"\\clbgcross", 15},    {"\\clbgdcross", 16},
+                   {"\\clbgdkbdiag", 12}, {"\\clbgdkcross", 16},  {"\\clbgdkdcross", 16},
+                   {"\\clbgdkfdiag", 13}, {"\\clbgdkhor", 11},    {"\\clbgdkvert", 9},
+                   {"\\clbgfdiag", 13},   {"\\clbghoriz", 11},    {"\\clbgvert", 9}};
+  for (const auto& p : kPatterns) {
+    if (std::strcmp(name, p.word) == 0) return p.pattern;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
@@ -146,6 +162,10 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     next.foreground = param;
   } else if (std::strcmp(name, "\\clshdng") == 0) {
     next.shading = param;
+  } else if (const uint8_t pattern = cellPattern(name); pattern != 0) {
+    // A pattern word counts within a cell's definition, after its border
+    // words.
+    if (t.borderSide >= 0) next.pattern = pattern;
   } else if (int32_t side = paddingSide(name, "\\clpad"); side >= 0) {
     // A cell's left and top words name each other's side, as Word writes
     // them: \clpadl is the top padding and \clpadt the left.
@@ -293,13 +313,30 @@ namespace {
 
 void setBorderNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
 
-// The fill of a cell: its background colour, or a shade of its pattern
-// colour over white; null when it has neither.
+// The fill of a cell: its background colour, a shade of its pattern colour
+// over white, or without either its pattern; null when it has none.
 KrShapeFormat* cellFill(const RtfCellDef& d, const std::vector<uint32_t>& colours,
                         const KrRect& rect) {
   auto colour = [&](int32_t i) {
     return i >= 0 && static_cast<size_t>(i) < colours.size() ? colours[i] : 0u;
   };
+  if (d.shading < 0 && d.foreground < 0 && d.background < 0) {
+    // Neither colours nor shading: the pattern alone, in black.
+    int32_t hatch = 0;
+    switch (d.pattern) {
+      case 9: hatch = 17; break;
+      case 11: hatch = 16; break;
+      case 12: hatch = 19; break;
+      case 13: hatch = 18; break;
+      case 15: hatch = 20; break;
+      case 16: hatch = 21; break;
+      default: return nullptr;
+    }
+    KrFillFormat f(kFillSolid);
+    f.setColor(0);
+    f.setPattern(hatch);
+    return KrShape::createFill(rect, f);
+  }
   uint32_t c = 0;
   if (d.shading > 0 && d.shading <= 10000) {
     const uint32_t fore = d.foreground >= 0 ? colour(d.foreground) : 0;

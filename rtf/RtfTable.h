@@ -28,6 +28,9 @@ struct RtfCellDef {
   int32_t foreground = -1;  // \clcfpat
   int32_t background = -1;  // \clcbpat
   int32_t shading = -1;     // \clshdng, hundredths of a percent
+  // \clbg*: the cell's pattern (9 vertical, 11 horizontal, 12 rising and 13
+  // falling diagonals, 15 cross, 16 diagonal cross), 0 none.
+  uint8_t pattern = 0;
   // The cell's own padding in twips, left, top, right, bottom (\clpadt,
   // \clpadl, \clpadr, \clpadb; -1 not given, and a unit word of 0 sets it
   // aside).

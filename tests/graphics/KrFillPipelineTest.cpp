@@ -15,7 +15,9 @@
 #include "graphics/painter/KrBrushFillDriver.h"
 #include "graphics/raster/KrCellRasterizer.h"
 #include "graphics/fills/KrFillPipeline.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/painter/KrPenPaintDriver.h"
+#include "graphics/sources/KrGradientStop.h"
 #include "graphics/KrRasterFixture.h"
 #include "platform/BMemory.h"
 
@@ -314,6 +316,79 @@ TEST_F(DriverTest, PenPaintsWithItsOwnAlphaAndMixMode) {
   addRect(2, 2, 6, 6);
   KrPenPaintDriver::fillOutlineWith(*m_ctx, pen, sl, 0, 0, 0, 0);
   EXPECT_EQ(changedCount(), 0);
+}
+
+// The pen paths the driver picks by the pen: a bounds-only painter grows its
+// updated area and paints nothing; a gradient pen paints only the gradient
+// kinds pens know (not 6 or 7) and nothing over a flat box; a horizontal
+// marker texture is centred on the current point's y, trunc (y - trunc (0.5 +
+// width / 2)).
+TEST_F(DriverTest, PenPathsByKind) {
+  agg::scanline_p8 sl;
+  KrPenPaintDriver::Pen solid;
+  solid.red = 255;
+  m_ctx->m_nFlags |= KrRasterContext::kFlagBoundsOnly;
+  addRect(2, 3, 9, 7);
+  KrPenPaintDriver::fillOutlineWith(*m_ctx, solid, sl, 0, 0, 0, 0);
+  EXPECT_EQ(changedCount(), 0);
+  EXPECT_FALSE(m_ctx->m_rasterizer.hasEdges());
+  float area[4];
+  ASSERT_TRUE(m_ctx->updatedArea(area));
+  EXPECT_LE(area[0], 2.f);
+  EXPECT_LE(area[1], 3.f);
+  EXPECT_GE(area[2], 8.f);
+  EXPECT_GE(area[3], 6.f);
+  m_ctx->m_nFlags &= static_cast<uint16_t>(~KrRasterContext::kFlagBoundsOnly);
+
+  const KrGradientStop stops[] = {{0x0000FF, 0, 0, 0, 0}, {0xFF0000, 100, 0, 0, 0}};
+  struct GradientCase {
+    uint8_t kind;
+    double box[4];
+    bool paints;
+  } gradients[] = {{1, {2, 2, 30, 20}, true},  {6, {2, 2, 30, 20}, false},
+                   {7, {2, 2, 30, 20}, false}, {1, {2, 2, 2, 20}, false},
+                   {1, {0, 0, 0, 0}, false}};
+  for (const GradientCase& c : gradients) {
+    clear(kBackground);
+    KrPen pen(1, 1, 0);
+    ASSERT_TRUE(pen.m_gradient.set(c.kind, 1, stops, 2, nullptr, nullptr)) << int(c.kind);
+    pen.m_nImageKind = KrPenPaintDriver::kImageKindGradient;
+    KrPenPaintDriver::Pen g;
+    g.imageKind = KrPenPaintDriver::kImageKindGradient;
+    g.source = &pen;
+    addRect(2, 2, 30, 20);
+    KrPenPaintDriver::fillOutlineWith(*m_ctx, g, sl, c.box[0], c.box[1], c.box[2], c.box[3]);
+    EXPECT_EQ(changedCount() > 0, c.paints) << "kind " << int(c.kind) << " box " << c.box[2];
+    EXPECT_FALSE(m_ctx->m_rasterizer.hasEdges());
+  }
+
+  // Two paintings of the marker texture with the same pattern origin are
+  // alike; a pattern origin one pixel lower moves the marks.
+  KrPen marker(1, 1, 0);
+  ASSERT_TRUE(marker.setMarkerTexture(9, 0x0000FF, 6, 9, true));
+  ASSERT_EQ(marker.m_nWidth, 9);
+  ASSERT_NE(marker.patternView(), nullptr);
+  auto paint = [&](double currentY) {
+    clear(kBackground);
+    KrPenPaintDriver::Pen m;
+    m.imageKind = 6;
+    m.hasPatternView = true;
+    m.source = &marker;
+    m.currentY = currentY;
+    addRect(0, 0, 64, 48);
+    KrPenPaintDriver::fillOutlineWith(*m_ctx, m, sl, 0, 0, 0, 0);
+    int32_t w = 0, h = 0;
+    m_target->size(&w, &h);
+    const auto* p = reinterpret_cast<const uint16_t*>(m_target->bits());
+    return std::vector<uint16_t>(p, p + w * h);
+  };
+  const std::vector<uint16_t> at20 = paint(20.0);  // origin trunc (20 - 5) = 15
+  EXPECT_NE(at20, std::vector<uint16_t>(at20.size(), kBackground));
+  EXPECT_EQ(paint(20.3), at20);
+  EXPECT_EQ(paint(20.99), at20);
+  EXPECT_NE(paint(21.0), at20);
+  marker.m_nWidth = 11;  // trunc (0.5 + 5.5) = 6: origin 15 again at y 21
+  EXPECT_EQ(paint(21.0), at20);
 }
 
 TEST_F(DriverTest, RegionMaskClipsFills) {

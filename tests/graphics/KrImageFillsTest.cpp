@@ -23,6 +23,8 @@
 #include "common/geometry/KrBitmapInfoHeader.h"
 #include "common/KrTestHeap.h"
 #include "common/context/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/records/KrThreadState.h"
 #include "common/context/KrHeap.h"
 #include "graphics/raster/KrBitmapTransformerAgg.h"
 #include "image/DibAlloc.h"
@@ -780,6 +782,20 @@ TEST_F(ImageSpanTest, PatternSourceAndPatternGenerator) {
   EXPECT_EQ(source.pixel(0, 0).a, 0);
   EXPECT_EQ(source.pixel(0, 1), agg::rgba8(248, 252, 248, 255));
   EXPECT_EQ(source.pixel(0, 2).a, 0);
+  // With an alpha plane the middle rows take it; the edge rows stay clear.
+  std::vector<uint8_t> plane = {200, 77, 200};
+  KrImageView withPlane;
+  withPlane.init(reinterpret_cast<uint8_t*>(px.data()), 1, 3, 2, 16);
+  withPlane.alphaPlane = plane.data();
+  withPlane.alphaStride = 1;
+  KrPenPatternSource planeSource(&withPlane, &view);
+  EXPECT_EQ(planeSource.pixel(0, 0).a, 0);
+  EXPECT_EQ(planeSource.pixel(0, 1).a, 77);
+  EXPECT_EQ(planeSource.pixel(0, 2).a, 0);
+  // A one-row pattern is its own first row: clear.
+  KrImageView oneRow;
+  oneRow.init(reinterpret_cast<uint8_t*>(px.data()), 1, 1, 2, 16);
+  EXPECT_EQ(KrPenPatternSource(&withPlane, &oneRow).pixel(0, 0).a, 0);
   // Pattern generator: repeats from the origin, negative offsets wrap.
   std::vector<uint16_t> pat = {0xF800, 0x07E0, 0x001F};
   KrImageView pv;
@@ -828,11 +844,13 @@ class RecordingPainter : public KrPainter {
   struct Call {
     int32_t dx, dy, dw, dh, sx, sy, sw, sh;
     uint8_t stretch;
+    uint8_t sliced;  // the calling thread's time-slice byte during the call
   };
   bool blitImage(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const KrBitmapInfoHeader*,
                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint8_t stretch, uint32_t,
                  uint32_t, const KrImageAttributes*, const uint8_t*) override {
-    calls.push_back({dx, dy, dw, dh, sx, sy, sw, sh, stretch});
+    calls.push_back(
+        {dx, dy, dw, dh, sx, sy, sw, sh, stretch, KrFindThreadState(KrGetContext())->m_bTimeSliced});
     return result;
   }
   std::vector<Call> calls;
@@ -879,6 +897,68 @@ TEST_F(FillDriverTest, ImageOperationsNormaliseAndClamp) {
   p.result = false;
   EXPECT_FALSE(p.drawImage(0, 0, &image, 0, 0, 10, 10, 0x00CC0020, nullptr));
   EXPECT_EQ(p.calls.size(), 1u);
+}
+
+// The image operations run without yielding and give the thread its
+// time-slice byte back on every path, the null source's too; the stretch
+// primitive alone leaves the byte as it finds it.
+TEST_F(FillDriverTest, ImageOperationsSuspendTheTimeSliceAndRestoreIt) {
+  std::vector<uint16_t> pixels(16 * 8, 0);
+  PackedDib dib(16, 8, 16, {}, rows565(pixels));
+  KrDib image;
+  ASSERT_EQ(image.attach(dib.header(), 1), 1);
+  RecordingPainter p;
+  ASSERT_TRUE(p.begin(m_target.get()));
+  KrThreadState* me = KrFindThreadState(KrGetContext());
+  ASSERT_NE(me, nullptr);
+  const KrRect dest(0, 0, 8, 8), src(0, 0, 8, 8);
+  struct Op {
+    const char* name;
+    bool (*run)(RecordingPainter&, KrDib*, const KrBitmapInfoHeader*);
+    uint8_t slicedInCall;
+  } ops[] = {
+      {"drawImage",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader*) {
+         return q.drawImage(0, 0, d, 0, 0, 8, 8, 0x00CC0020, nullptr);
+       },
+       0},
+      {"drawImageBits",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader* h) {
+         return q.drawImageBits(0, 0, h, 0, 0, 8, 8, 0xFFFFFFFFu, 0x00CC0020, d->bits(), nullptr);
+       },
+       0},
+      {"stretchImage",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader*) {
+         return q.stretchImage(0, 0, 8, 8, d, 0, 0, 8, 8, 0x00CC0020, nullptr);
+       },
+       0},
+      {"stretchImageBits",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader* h) {
+         const KrRect to(0, 0, 8, 8), from(0, 0, 8, 8);
+         return q.stretchImageBits(&to, h, &from, 0xFFFFFFFFu, 0x00CC0020, d->bits(), nullptr);
+       },
+       0},
+      {"stretchBits",
+       [](RecordingPainter& q, KrDib* d, const KrBitmapInfoHeader* h) {
+         const KrRect to(0, 0, 8, 8), from(0, 0, 8, 8);
+         return q.stretchBits(&to, h, &from, 0xFFFFFFFFu, 0x00CC0020, nullptr, d->bits());
+       },
+       1},
+  };
+  for (const Op& op : ops) {
+    me->m_bTimeSliced = 1;
+    p.calls.clear();
+    ASSERT_TRUE(op.run(p, &image, dib.header())) << op.name;
+    ASSERT_EQ(p.calls.size(), 1u) << op.name;
+    EXPECT_EQ(p.calls[0].sliced, op.slicedInCall) << op.name;
+    EXPECT_EQ(me->m_bTimeSliced, 1) << op.name << " gives the byte back";
+  }
+  me->m_bTimeSliced = 1;
+  EXPECT_FALSE(p.drawImage(0, 0, nullptr, 0, 0, 8, 8, 0x00CC0020, nullptr));
+  EXPECT_EQ(me->m_bTimeSliced, 1) << "restored after a null source";
+  me->m_bTimeSliced = 0;
+  ASSERT_TRUE(p.drawImage(0, 0, &image, 0, 0, 8, 8, 0x00CC0020, nullptr));
+  EXPECT_EQ(me->m_bTimeSliced, 0) << "a byte that was clear stays clear";
 }
 
 TEST_F(FillDriverTest, DrawImageCopiesMirrorsAndKeys) {
@@ -1049,6 +1129,44 @@ TEST_F(FillDriverTest, FillRectWithImageRepeatsAtZoom) {
 
 // An image whose header carries a row record is read at the record's row
 // size (here rows padded to 8 bytes for 3 pixels).
+// A turned painter turns the filled outline about the rectangle's centre
+// while the tiles stay upright from the turned outline's bounds; a
+// measuring painter only grows its updated area; the constant alpha blends.
+TEST_F(FillDriverTest, FillRectWithImageTurnsMeasuresAndBlends) {
+  std::vector<uint16_t> pixels(20 * 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) pixels[y * 20 + x] = static_cast<uint16_t>(0x0841 * x + 0x20 * y + 1);
+  PackedDib dib(20, 10, 16, {}, rows565(pixels));
+  const KrRect rect(10, 10, 30, 20);  // centre (20, 15): turned, x 15..25 and y 5..25
+  m_painter->m_nRotation = 90;
+  m_painter->fillRectWithImage(dib.header(), &rect, 100);
+  m_painter->m_nRotation = 0;
+  EXPECT_EQ(px(12, 15), kBg) << "inside the rectangle, outside the turned outline";
+  EXPECT_EQ(px(20, 7), pixels[2 * 20 + 5]) << "the tiles start at the turned bounds (15, 5)";
+  EXPECT_EQ(px(16, 6), pixels[1 * 20 + 1]);
+  EXPECT_EQ(px(17, 22), pixels[7 * 20 + 2]);
+
+  auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+  for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+  m_painter->m_raster.resetUpdatedArea();
+  m_painter->m_nFlags |= KrPainter::kFlagMeasureOnly;
+  m_painter->fillRectWithImage(dib.header(), &rect, 100);
+  m_painter->m_nFlags &= static_cast<uint16_t>(~KrPainter::kFlagMeasureOnly);
+  EXPECT_EQ(changed(), 0);
+  float area[4];
+  ASSERT_TRUE(m_painter->m_raster.updatedArea(area));
+  EXPECT_LE(area[0], 10.f);
+  EXPECT_LE(area[1], 10.f);
+  EXPECT_GE(area[2], 29.f);
+  EXPECT_GE(area[3], 19.f);
+
+  m_painter->m_nConstAlpha = 128;
+  m_painter->fillRectWithImage(dib.header(), &rect, 100);
+  m_painter->m_nConstAlpha = 255;
+  EXPECT_NE(px(15, 12), kBg);
+  EXPECT_NE(px(15, 12), pixels[2 * 20 + 5]) << "half transparent over the ground";
+}
+
 TEST_F(FillDriverTest, FillRectWithImageReadsTheAttachedRowSize) {
   const std::vector<uint16_t> padded = {0xF800, 0x07E0, 0x001F, 0, 0x1111, 0x2222, 0x3333, 0};
   PackedDib dib(3, 2, 16, {}, rows565(padded));

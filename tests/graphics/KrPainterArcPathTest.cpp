@@ -352,4 +352,56 @@ TEST_F(ArcPathTest, ZeroWidthRecordedRectangle) {
   EXPECT_EQ(px(25, 20), kBg);
 }
 
+// An open recorded path carries the pen's end line end at the start of its
+// first open entry and its start line end at the end of its last one, and
+// nothing else of the stroke moves.
+TEST_F(ArcPathTest, RecordedOpenPathTakesItsLineEndsAtItsTwoEnds) {
+  auto strokeWith = [&](KrLineEnd start, KrLineEnd end) {
+    auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+    for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+    m_pen->setWidth(2);
+    m_pen->m_startEnd = start;
+    m_pen->m_endEnd = end;
+    m_painter->selectPen(m_pen.get());
+    m_painter->beginPath(true);
+    m_painter->moveTo(10, 10);
+    m_painter->lineTo(50, 10);
+    m_painter->lineTo(50, 40);
+    m_painter->endPath();
+    EXPECT_TRUE(m_painter->strokePath());
+    return std::vector<uint16_t>(p, p + 64 * 48);
+  };
+  // Pixels that differ from the plain stroke, within 8 pixels of (x, y).
+  auto differsNear = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int x,
+                        int y) {
+    int n = 0;
+    for (int yy = std::max(0, y - 8); yy < std::min(48, y + 9); ++yy)
+      for (int xx = std::max(0, x - 8); xx < std::min(64, x + 9); ++xx)
+        n += a[yy * 64 + xx] != b[yy * 64 + xx];
+    return n;
+  };
+  const std::vector<uint16_t> plain = strokeWith({}, {});
+  const std::vector<uint16_t> startOnly = strokeWith({1, 5}, {});
+  EXPECT_GT(differsNear(plain, startOnly, 50, 40), 0) << "the start line end goes at the path's end";
+  EXPECT_EQ(differsNear(plain, startOnly, 10, 10), 0);
+  const std::vector<uint16_t> endOnly = strokeWith({}, {1, 5});
+  EXPECT_GT(differsNear(plain, endOnly, 10, 10), 0) << "the end line end goes at the path's start";
+  EXPECT_EQ(differsNear(plain, endOnly, 50, 40), 0);
+  EXPECT_EQ(differsNear(plain, endOnly, 50, 10), 0) << "the corner between keeps its join";
+}
+
+// Without a bounds override a recorded path is neither turned nor mirrored.
+TEST_F(ArcPathTest, RecordedPathIsNotMirroredWithoutABoundsOverride) {
+  m_pen->m_nStyle = 255;
+  m_painter->selectPen(m_pen.get());
+  m_painter->m_nMirror = 1;
+  m_painter->beginPath(true);
+  m_painter->rectangle(4, 4, 20, 20);
+  m_painter->endPath();
+  ASSERT_TRUE(m_painter->fillPath());
+  EXPECT_EQ(px(10, 10), 0x001F);
+  EXPECT_EQ(px(50, 10), kBg);
+  m_painter->m_nMirror = 0;
+}
+
 }  // namespace

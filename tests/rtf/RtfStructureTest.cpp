@@ -812,6 +812,43 @@ TEST_F(RtfStructureTest, TheBodyEndsASeparatorsLineAboveTheNotes) {
 
 // A shaded cell is filled and keeps only the borders it names: the fill was
 // drawn with a black outline, so a cell shaded white stood boxed.
+// A cell's pattern word counts inside its definition, after a border word;
+// a cell without colours or shading is filled with the pattern alone, in
+// black, and one with a colour keeps the colour.
+TEST_F(RtfStructureTest, CellPatternsFillCellsWithoutColours) {
+  struct Case {
+    const char* word;
+    int32_t hatch;
+  } cases[] = {{"\\clbgvert", 17},    {"\\clbghoriz", 16},   {"\\clbgbdiag", 19},
+               {"\\clbgfdiag", 18},   {"\\clbgcross", 20},   {"\\clbgdcross", 21},
+               {"\\clbgdkvert", 17},  {"\\clbgdkhor", 16},   {"\\clbgdkbdiag", 19},
+               {"\\clbgdkfdiag", 18}, {"\\clbgdkcross", 21}, {"\\clbgdkdcross", 21}};
+  for (const Case& c : cases) {
+    const std::string rtf = std::string("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\trowd") +
+                            "\\clbrdrt\\brdrs" + c.word + "\\cellx2000" +  // after a border word
+                            c.word + "\\cellx4000" +                        // before any: no effect
+                            "\\clbrdrt\\brdrs" + c.word + "\\clcbpat1\\cellx6000" +
+                            "\\pard\\intbl a\\cell b\\cell c\\cell\\row\\pard after\\par}";
+    ASSERT_EQ(openBytes(rtf.c_str()), 1) << c.word;
+    const std::vector<KwpTable*> t = tables();
+    ASSERT_EQ(t.size(), 1u) << c.word;
+    KwpCell* first = t[0]->m_pFirstRow->m_pFirstCell;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next(), nullptr);
+    ASSERT_NE(first->next()->next(), nullptr);
+    const KrShapeFormat* f = first->m_pFrame->shapeFormat();
+    ASSERT_NE(f, nullptr) << c.word;
+    EXPECT_EQ(f->m_fill.m_nType, kFillPattern) << c.word;
+    EXPECT_EQ(f->m_fill.m_nPattern, c.hatch) << c.word;
+    EXPECT_EQ(f->m_fill.m_crColor & 0xFFFFFFu, 0u) << c.word;
+    EXPECT_EQ(first->next()->m_pFrame->shapeFormat(), nullptr) << c.word;
+    const KrShapeFormat* coloured = first->next()->next()->m_pFrame->shapeFormat();
+    ASSERT_NE(coloured, nullptr) << c.word;
+    EXPECT_EQ(coloured->m_fill.m_nType, kFillSolid) << c.word;
+    EXPECT_EQ(coloured->m_fill.m_crColor & 0xFFFFFFu, 0x0000FFu) << c.word;
+  }
+}
+
 TEST_F(RtfStructureTest, AShadedCellHasNoOutline) {
   ASSERT_EQ(openBytes("{\\rtf1{\\colortbl;\\red255\\green255\\blue255;\\red255\\green200\\blue200;}"
                       "\\trowd\\trgaph0\\clcbpat1\\cellx5000\\clcbpat2\\cellx9000"
