@@ -182,6 +182,15 @@ void xlsBook::setOwner(void* owner) {
 
 int32_t xlsBook::addName(xlsName* name) { return names_.add(name); }
 
+int32_t xlsBook::findCellFormat(const xlsCellFormat* format) const {
+  if (format == nullptr) return -1;
+  for (int32_t i = cellFormats_.getCount() - 1; i >= 0; --i) {
+    const xlsObj* f = cellFormats_.getAt(i);
+    if (f != nullptr && (f == format || f->compareTo(format) == 0)) return i;
+  }
+  return -1;
+}
+
 namespace {
 
 xlsName* AsName(xlsObj* o) {
@@ -205,6 +214,67 @@ xlsBook::NameIndexScope::~NameIndexScope() {
   // Names may be renamed once the scope ends: the index goes with it.
   book_->nameIndex_.clear();
   book_->nameIndexCount_ = -1;
+}
+
+xlsName* xlsBook::getOrCreateName(int32_t index) {
+  if (index < 0) return nullptr;
+  if (xlsName* name = AsName(names_.getAt(index))) return name;
+  if (names_.getCount() <= index) names_.setCount(index + 1);
+  xlsName* name = new xlsName(this);
+  names_.replaceAt(index, name, false);
+  nameIndexCount_ = -1;
+  return name;
+}
+
+int32_t xlsBook::findNameIndex(const KrString& text) const {
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    const xlsName* n = AsName(names_.getAt(i));
+    if (n != nullptr && KrString::compare(n->getName(), text) == 0) return i;
+  }
+  return -1;
+}
+
+int32_t xlsBook::findNameIndexInSheet(const KrString& text, int32_t sheet) const {
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    const xlsName* n = AsName(names_.getAt(i));
+    if (n != nullptr && n->getFormula() != nullptr && n->getScope() == sheet + 1 &&
+        KrString::compare(n->getName(), text) == 0)
+      return i;
+  }
+  return -1;
+}
+
+void xlsBook::removeName(int32_t index) {
+  xlsName* n = AsName(names_.getAt(index));
+  if (n == nullptr || n->getFormula() == nullptr) return;
+  delete n->setFormula(nullptr);
+  ++modificationCounter;
+  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->workbookChanged(this);
+}
+
+bool xlsBook::removeNameInSheet(const KrString& text, int32_t sheet) {
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    const xlsName* n = AsName(names_.getAt(i));
+    if (n == nullptr || n->getScope() != sheet + 1 || KrString::compare(n->getName(), text) != 0) continue;
+    names_.replaceAt(i, nullptr, false);
+    nameIndexCount_ = -1;
+    ++modificationCounter;
+    return true;
+  }
+  return false;
+}
+
+void xlsBook::shiftPrintAreaNames(int32_t sheet, bool inserted) {
+  const KrString printArea("Print_Area");
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    xlsName* n = AsName(names_.getAt(i));
+    if (n == nullptr || n->getFormula() == nullptr || n->getScope() <= sheet ||
+        KrString::compare(n->getName(), printArea) != 0)
+      continue;
+    n->setScope(n->getScope() + (inserted ? 1 : -1));
+  }
+  nameIndexCount_ = -1;
 }
 
 xlsName* xlsBook::findName(const KrString& text, int32_t sheet) const {
@@ -308,11 +378,76 @@ xlsSheet* xlsBook::addSheet(int32_t position) {
   return sheet;
 }
 
-void xlsBook::removeSheet(int32_t index) {
-  removeRange(index, 1);
+int32_t xlsBook::deleteSheets(int32_t first, int32_t count) {
+  constexpr int32_t kMaxSheets = 32768;
+  // A workbook keeps at least one sheet; a range past the list deletes nothing.
+  if (first < 0 || count < 1 || int64_t{first} + count - 1 >= kMaxSheets || count >= getCount() ||
+      int64_t{first} + count > getCount())
+    return 0;
+  // The deleted sheets' print areas have no sheet left to print.
+  for (int32_t k = 0; k < count; ++k) removeNameInSheet(KrString("Print_Area"), first + k);
+  removeRange(first, count);
   renumberSheets();
-  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
-    bookSet_->peekFormulaContext()->sheetsDeleted(this, index, index);
+  window.onSheetRemoved(getCount());
+  xlsFormulaContext* context = bookSet_ != nullptr ? bookSet_->peekFormulaContext() : nullptr;
+  if (context != nullptr) {
+    // Every name and reference follows its sheet there.
+    context->sheetsDeleted(this, first, first + count - 1);
+  } else {
+    for (int32_t k = 0; k < count; ++k) shiftPrintAreaNames(first, false);
+  }
+  ++modificationCounter;
+  return 1;
+}
+
+int32_t xlsBook::insertSheets(int32_t at, int32_t count) {
+  constexpr int32_t kMaxSheets = 32768;
+  if (at < 0 || at > getCount() || count < 1 || int64_t{at} + count - 1 >= kMaxSheets ||
+      int64_t{getCount()} + count > kMaxSheets)
+    return 0;
+  for (int32_t k = 0; k < count; ++k) {
+    if (addSheet(at + k) != nullptr) {
+      // Without a formula engine nothing else moves the print areas behind.
+      if (bookSet_ == nullptr || bookSet_->peekFormulaContext() == nullptr) shiftPrintAreaNames(at + k, true);
+      continue;
+    }
+    // The sheets made so far go again: the workbook is as it was.
+    if (k > 0) {
+      removeRange(at, k);
+      renumberSheets();
+      if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+        bookSet_->peekFormulaContext()->sheetsDeleted(this, at, at + k - 1);
+      else
+        for (int32_t j = 0; j < k; ++j) shiftPrintAreaNames(at, false);
+    }
+    return 0;
+  }
+  ++modificationCounter;
+  return 1;
+}
+
+void xlsBook::setSheetCount(int32_t n) {
+  if (n < 0) n = 0;
+  if (n < getCount()) {
+    removeRange(n, getCount() - n);
+    renumberSheets();
+    return;
+  }
+  while (getCount() < n)
+    if (addSheet(getCount()) == nullptr) return;
+}
+
+void xlsBook::deleteAllSheets() {
+  for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
+  setCount(0);
+}
+
+xlsSheet* xlsBook::findSheetByName(const KrString& name) const {
+  for (int32_t i = 0; i < getCount(); ++i) {
+    xlsSheet* sheet = getSheet(i);
+    if (sheet != nullptr && KrString::compare(sheet->getName(), name) == 0) return sheet;
+  }
+  return nullptr;
 }
 
 void xlsBook::renumberSheets() {

@@ -140,9 +140,20 @@ class xlsBook : public xlsCollection {
   xlsSheet* getSheet(int32_t i) const { return static_cast<xlsSheet*>(getAt(i)); }
   virtual xlsSheet* createSheet(int32_t index);
   virtual xlsSheet* addSheet(int32_t position);
-  // Removes (and frees) the sheet at `index`: the sheets after it are
-  // renumbered and their 3-D references follow.
-  void removeSheet(int32_t index);
+  // Removes (and frees) the sheets first..first+count-1: the sheets after
+  // them are renumbered and their 3-D references follow, and the print area
+  // of the first goes with it. 1, or 0 with nothing changed when the range
+  // leaves the list or would leave the workbook without a sheet.
+  int32_t deleteSheets(int32_t first, int32_t count);
+  int32_t removeSheet(int32_t index) { return deleteSheets(index, 1); }
+  // count new sheets from `at` (0..the sheet count): 1, or 0 with nothing
+  // changed for a bad place or count, or past 32,768 sheets.
+  int32_t insertSheets(int32_t at, int32_t count);
+  // Cuts the list to n sheets or appends new ones up to n.
+  void setSheetCount(int32_t n);
+  void deleteAllSheets();
+  // The first sheet of exactly that name; null when none.
+  xlsSheet* findSheetByName(const KrString& name) const;
   void renumberSheets();
 
   // Fonts.
@@ -180,6 +191,8 @@ class xlsBook : public xlsCollection {
     return getCellFormatAt(cell == nullptr ? 0 : cell->getFormatIndex());
   }
   int32_t addCellFormat(xlsCellFormat* format) { return cellFormats_.add(format); }
+  // The last cell format equal to `format`; -1 when none.
+  int32_t findCellFormat(const xlsCellFormat* format) const;
   // The index of an equal format (the given one is then deleted) or of the new one.
   int32_t registerCellFormat(xlsCellFormat* format);
   xlsCollection* cellFormatList() { return &cellFormats_; }
@@ -207,6 +220,21 @@ class xlsBook : public xlsCollection {
   xlsObj* getNameAt(int32_t i) const { return names_.getAt(i); }
   // Takes ownership of a defined name; its index in the list.
   int32_t addName(class xlsName* name);
+  // The name at `index`, made (empty, growing the list) when the slot holds none.
+  class xlsName* getOrCreateName(int32_t index);
+  // The first name shown exactly as `text`, in any scope; -1 when none.
+  int32_t findNameIndex(const KrString& text) const;
+  // The same among the names of one sheet (scope sheet + 1) that hold a
+  // formula; -1 when none.
+  int32_t findNameIndexInSheet(const KrString& text, int32_t sheet) const;
+  // Drops the formula of the name at `index` (the name stays).
+  void removeName(int32_t index);
+  // Takes the sheet's own name of that text out of the list (its slot stays
+  // empty, so that the indexes of the others hold); false when there is none.
+  bool removeNameInSheet(const KrString& text, int32_t sheet);
+  // The print areas of the sheets after `sheet` one sheet on (inserted) or
+  // back (removed).
+  void shiftPrintAreaNames(int32_t sheet, bool inserted);
   // The defined name of that text (caseless) seen from a sheet: the sheet's
   // own name first, then the workbook's; sheet -1 looks at workbook names only.
   class xlsName* findName(const KrString& text, int32_t sheet) const;

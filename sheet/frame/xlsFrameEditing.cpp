@@ -1220,7 +1220,13 @@ int32_t xlsFrame::deleteSheet(int32_t position, int32_t* zoomAfter) {
   }
   if (next >= 0) setCurrentSheet(next);
   m_pPaintedSheet = nullptr;
-  book->removeSheet(index);
+  // A workbook that refuses keeps the sheet: the view stays where it went
+  // and the history already dropped stays dropped.
+  if (book->removeSheet(index) != 1) {
+    rebuildTabList(0);
+    return 0;
+  }
+  view->setFlagA(false);
   rebuildTabList(0);
   setCurrentSheet(next > index ? next - 1 : next);
   afterChange(true);

@@ -10,6 +10,7 @@
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/notes/xlsComment.h"
+#include "sheet/notes/xlsName.h"
 #include "sheet/book/xlsCondFormat.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetMemory.h"
@@ -83,6 +84,169 @@ TEST(SheetOperations, AWorkbookRefusesASheetPastItsLimit) {
     // Back to the one sheet (the added one deleted with the places).
     f.book->setCount(1, true);
   }
+}
+
+namespace {
+
+// A sheet-scoped print area (scope = sheet index + 1) holding a formula.
+xlsName* AddPrintArea(xlsBook* book, int32_t scope) {
+  auto* name = new xlsName(book);
+  name->setName(KrString("Print_Area"));
+  name->setScope(scope);
+  EXPECT_EQ(name->compileFormula(nullptr, 0, 0, "1"), 0);
+  book->addName(name);
+  return name;
+}
+
+// The scopes of the print areas left, in list order.
+std::vector<int32_t> PrintAreaScopes(const xlsBook* book) {
+  std::vector<int32_t> scopes;
+  for (int32_t i = 0; i < book->getNameCount(); ++i) {
+    const auto* n = static_cast<const xlsName*>(book->getNameAt(i));
+    if (n != nullptr && KrString::compare(n->getName(), KrString("Print_Area")) == 0) scopes.push_back(n->getScope());
+  }
+  return scopes;
+}
+
+std::vector<std::string> SheetNames(const xlsBook* book) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < book->getCount(); ++i) {
+    const KrString& n = book->getSheet(i)->getName();
+    std::string s;
+    for (int32_t k = 0; k < n.length(); ++k) s += static_cast<char>(n.at(k).unicode());
+    names.push_back(s);
+  }
+  return names;
+}
+
+}  // namespace
+
+// A workbook deletes sheets only inside its list and keeps one at least; a
+// refusal changes nothing. The deleted sheet's print area goes with it and
+// the print areas of the sheets behind it follow them, with or without a
+// formula engine.
+TEST(SheetOperations, AWorkbookDeletesSheetsInsideItsListAndTheirPrintAreasFollow) {
+  for (const bool engine : {false, true}) {
+    SCOPED_TRACE(engine);
+    Fixture f;
+    for (int32_t i = 1; i < 5; ++i) f.book->addSheet(i);
+    for (int32_t i = 0; i < 5; ++i) f.book->getSheet(i)->setName(KrString(std::string(1, static_cast<char>('A' + i)).c_str()));
+    if (engine) ASSERT_NE(f.book->getFormulaContext(), nullptr);
+    const struct {
+      int32_t first, count;
+    } kRefused[] = {{-1, 1}, {0, 0}, {0, 5}, {4, 2}, {5, 1}, {32768, 1}};
+    for (const auto& r : kRefused) {
+      SCOPED_TRACE(r.first * 10 + r.count);
+      EXPECT_EQ(f.book->deleteSheets(r.first, r.count), 0);
+      EXPECT_EQ(SheetNames(f.book.get()), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    }
+    // Sheet 2 of 5 goes; the print area of sheet 4 is sheet 3's afterwards.
+    AddPrintArea(f.book.get(), 2);
+    AddPrintArea(f.book.get(), 4);
+    EXPECT_EQ(f.book->removeSheet(1), 1);
+    EXPECT_EQ(SheetNames(f.book.get()), (std::vector<std::string>{"A", "C", "D", "E"}));
+    EXPECT_EQ(PrintAreaScopes(f.book.get()), std::vector<int32_t>{3});
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(f.book->getSheet(i)->getSheetIndex(), i);
+    EXPECT_EQ(f.book->deleteSheets(1, 2), 1);
+    EXPECT_EQ(SheetNames(f.book.get()), (std::vector<std::string>{"A", "E"}));
+  }
+}
+
+// Sheets are inserted in a run at a place from 0 to the sheet count, never
+// past 32,768 in all; the print areas of the sheets behind make room.
+TEST(SheetOperations, AWorkbookInsertsARunOfSheetsWithinItsLimits) {
+  Fixture f;
+  f.sheet->setName(KrString("A"));
+  f.book->addSheet(1)->setName(KrString("B"));
+  AddPrintArea(f.book.get(), 2);
+  const struct {
+    int32_t at, count, answer, sheets;
+  } kCases[] = {
+      {-1, 1, 0, 2}, {3, 1, 0, 2}, {0, 0, 0, 2}, {1, 32767, 0, 2},  // the total would pass 32,768
+      {1, 2, 1, 4},  {4, 1, 1, 5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.at * 100000 + c.count);
+    EXPECT_EQ(f.book->insertSheets(c.at, c.count), c.answer);
+    EXPECT_EQ(f.book->getCount(), c.sheets);
+  }
+  EXPECT_EQ(SheetNames(f.book.get())[0], "A");
+  EXPECT_EQ(SheetNames(f.book.get())[3], "B");
+  EXPECT_EQ(PrintAreaScopes(f.book.get()), std::vector<int32_t>{4});
+  f.book->setSheetCount(2);
+  EXPECT_EQ(f.book->getCount(), 2);
+  f.book->setSheetCount(3);
+  ASSERT_EQ(f.book->getCount(), 3);
+  EXPECT_NE(f.book->getSheet(2), nullptr);
+}
+
+// Names looked up by their exact text, in any scope or in one sheet's; a
+// removed formula leaves the name, a name taken out leaves its slot empty
+// so that the others keep their indexes.
+TEST(SheetOperations, NamesAreFoundMadeAndTakenOutByIndex) {
+  Fixture f;
+  auto add = [&](const char* text, int32_t scope, bool formula) {
+    auto* n = new xlsName(f.book.get());
+    n->setName(KrString(text));
+    n->setScope(scope);
+    if (formula) EXPECT_EQ(n->compileFormula(nullptr, 0, 0, "2"), 0);
+    return f.book->addName(n);
+  };
+  const int32_t plain = add("Rate", 0, false);
+  const int32_t sheetRate = add("Rate", 1, true);
+  const int32_t total = add("Total", 1, true);
+  const struct {
+    const char* text;
+    int32_t sheet;  // -2: any scope
+    int32_t index;
+  } kFinds[] = {
+      {"Rate", -2, plain}, {"rate", -2, -1}, {"Rate", 0, sheetRate}, {"Rate", -1, -1},  // no formula
+      {"Total", 0, total}, {"Total", 1, -1}, {"Nothing", -2, -1},
+  };
+  for (const auto& c : kFinds) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.sheet));
+    const int32_t got = c.sheet == -2 ? f.book->findNameIndex(KrString(c.text))
+                                      : f.book->findNameIndexInSheet(KrString(c.text), c.sheet);
+    EXPECT_EQ(got, c.index);
+  }
+  f.book->removeName(total);
+  ASSERT_NE(f.book->getNameAt(total), nullptr);
+  EXPECT_EQ(static_cast<const xlsName*>(f.book->getNameAt(total))->getFormula(), nullptr);
+  EXPECT_EQ(f.book->findNameIndexInSheet(KrString("Total"), 0), -1);
+  EXPECT_TRUE(f.book->removeNameInSheet(KrString("Rate"), 0));
+  EXPECT_FALSE(f.book->removeNameInSheet(KrString("Rate"), 0));
+  EXPECT_EQ(f.book->getNameAt(sheetRate), nullptr);
+  EXPECT_EQ(f.book->findNameIndex(KrString("Total")), total);
+  // A slot past the list is made; an empty one is filled; a held one answered.
+  xlsName* made = f.book->getOrCreateName(6);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(f.book->getNameCount(), 7);
+  EXPECT_EQ(f.book->getNameAt(6), made);
+  EXPECT_NE(f.book->getOrCreateName(sheetRate), nullptr);
+  EXPECT_EQ(f.book->getOrCreateName(plain), f.book->getNameAt(plain));
+  EXPECT_EQ(f.book->getOrCreateName(-1), nullptr);
+}
+
+// A cell format is found from the end of the list; a sheet by its exact name.
+TEST(SheetOperations, CellFormatsFromTheEndAndSheetsByTheirExactName) {
+  Fixture f;
+  f.sheet->setName(KrString("Data"));
+  xlsCellFormat probe;
+  probe.fontIndex = 3;
+  auto* first = new xlsCellFormat();
+  first->fontIndex = 3;
+  auto* second = new xlsCellFormat();
+  second->fontIndex = 3;
+  const int32_t before = f.book->getCellFormatCount();
+  f.book->addCellFormat(first);
+  const int32_t last = f.book->addCellFormat(second);
+  EXPECT_EQ(last, before + 1);
+  EXPECT_EQ(f.book->findCellFormat(&probe), last);
+  probe.fontIndex = 77;
+  EXPECT_EQ(f.book->findCellFormat(&probe), -1);
+  EXPECT_EQ(f.book->findCellFormat(nullptr), -1);
+  EXPECT_EQ(f.book->findSheetByName(KrString("Data")), f.sheet);
+  EXPECT_EQ(f.book->findSheetByName(KrString("data")), nullptr);
 }
 
 // A reset workbook is a new one again: one empty sheet, calculation off,

@@ -708,7 +708,9 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   EXPECT_EQ(frame->getCurrentSheetIndex(), formulaSheet - 1);  // the sheets behind moved up
   EXPECT_EQ(Utf8(book->getSheet(formulaSheet - 1)->getPlainTextString(9, 0)), "#REF!");
   EXPECT_EQ(frame->getEditCount(), 1);  // the formula's entry stays
-  EXPECT_NE(printArea->getScope(), 4);  // no longer the sheet that moved into the place
+  // Its print area went with it: none names the sheet that moved into the place.
+  EXPECT_EQ(book->findNameIndex(KrString("Print_Area")), -1);
+  printArea = nullptr;
   struct Refusal {
     int32_t tab;
     int32_t answer;
@@ -719,8 +721,11 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
     PivotProcessorState* pivots = shPivotTableEventProcessor::init();
     ASSERT_NE(pivots, nullptr);
     pivots->sheetDeleted = 0;
+    // A refusal leaves the view's flag A as it was.
+    frame->getSheetView()->setFlagA(true);
     EXPECT_EQ(frame->deleteSheet(r.tab), r.answer) << r.tab;
     EXPECT_EQ(pivots->sheetDeleted, 1) << r.tab;
+    EXPECT_TRUE(frame->getSheetView()->getFlagA()) << r.tab;
   }
   book->getSheet(1)->setProtected(false);
   // A sheet not read is not deleted.
@@ -737,6 +742,7 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   int32_t viewZoom = 10000;
   ASSERT_EQ(frame->deleteSheet(0, &viewZoom), 1);
   EXPECT_EQ(viewZoom, 15000);
+  EXPECT_FALSE(frame->getSheetView()->getFlagA());  // a done delete clears it
   viewZoom = 7700;
   EXPECT_EQ(frame->deleteSheet(9, &viewZoom), -2);
   EXPECT_EQ(viewZoom, 7700);
