@@ -14,6 +14,7 @@
 #include "image/PictureCache.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOptimizedFormulaManager.h"
+#include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/XlsOleFile.h"
@@ -244,6 +245,26 @@ int32_t xlsBook::findNameIndexInSheet(const KrString& text, int32_t sheet) const
   return -1;
 }
 
+int32_t xlsBook::defineName(const KrString& text, const std::string& formulaText, int32_t sheet) {
+  if (!xlsName::isValidNameText(text)) return 0;
+  int32_t index = -1;
+  for (int32_t i = 0; i < names_.getCount() && index < 0; ++i) {
+    const xlsName* n = AsName(names_.getAt(i));
+    if (n != nullptr && n->getScope() == 0 && KrString::compare(n->getName(), text) == 0) index = i;
+  }
+  auto made = index < 0 ? std::make_unique<xlsName>(this) : nullptr;
+  xlsName* name = made != nullptr ? made.get() : AsName(names_.getAt(index));
+  if (made != nullptr) made->setName(text);
+  const xlsSheetCellSource source(this, sheet >= 0 && sheet < getCount() ? sheet : 0);
+  if (name->compileFormula(&source, 0, 0, formulaText) != 0) return 0;
+  if (made != nullptr) addName(made.release());
+  nameIndexCount_ = -1;
+  ++modificationCounter;
+  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->workbookChanged(this);
+  return 1;
+}
+
 void xlsBook::removeName(int32_t index) {
   xlsName* n = AsName(names_.getAt(index));
   if (n == nullptr || n->getFormula() == nullptr) return;
@@ -355,8 +376,18 @@ void xlsBook::clear() {
     t->clear();
   }
   if (palette_ != nullptr) palette_->clear();
+  window.reset();
   delete dxfs_;
   dxfs_ = nullptr;
+}
+
+void xlsBook::trim() {
+  for (int32_t i = 0; i < getCount(); ++i)
+    if (xlsSheet* sheet = getSheet(i)) sheet->trim();
+  xlsOwningList* tables[] = {&names_, &fonts_, &numberFormats_, &cellFormats_};
+  for (xlsOwningList* t : tables) t->trim();
+  nameIndexCount_ = -1;
+  xlsCollection::trim();
 }
 
 xlsSheet* xlsBook::createSheet(int32_t index) { return new xlsSheet(this, index, auxiliary_, largeGrid_); }

@@ -135,6 +135,9 @@ class xlsBook : public xlsCollection {
   ~xlsBook() override;
 
   void clear() override;
+  // Every sheet, then the tables, then the sheet list drop their unused ends.
+  void trim() override;
+  void compactSheets() { trim(); }
 
   // Sheets.
   xlsSheet* getSheet(int32_t i) const { return static_cast<xlsSheet*>(getAt(i)); }
@@ -227,6 +230,11 @@ class xlsBook : public xlsCollection {
   // The same among the names of one sheet (scope sheet + 1) that hold a
   // formula; -1 when none.
   int32_t findNameIndexInSheet(const KrString& text, int32_t sheet) const;
+  // Defines the workbook name `text` (found by its exact text, else made) as
+  // formulaText (UTF-8, no "="; read from sheet `sheet`, A1): 1, or 0 with
+  // nothing changed when the text is no valid name or the formula does not
+  // read.
+  int32_t defineName(const KrString& text, const std::string& formulaText, int32_t sheet);
   // Drops the formula of the name at `index` (the name stays).
   void removeName(int32_t index);
   // Takes the sheet's own name of that text out of the list (its slot stays

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
@@ -247,6 +248,67 @@ TEST(SheetOperations, CellFormatsFromTheEndAndSheetsByTheirExactName) {
   EXPECT_EQ(f.book->findCellFormat(nullptr), -1);
   EXPECT_EQ(f.book->findSheetByName(KrString("Data")), f.sheet);
   EXPECT_EQ(f.book->findSheetByName(KrString("data")), nullptr);
+}
+
+// A defined name takes a valid text and a formula that reads; a second
+// definition replaces the first one's formula in the same name.
+TEST(SheetOperations, NamesAreDefinedFromTheirFormulaText) {
+  Fixture f;
+  f.number(0, 0, 4);
+  const struct {
+    const char* text;
+    const char* formula;
+    int32_t answer;
+  } kCases[] = {
+      {"A1", "1", 0},  // a cell reference, not a name
+      {"1st", "1", 0}, {"Rate", "(1", 0}, {"Rate", "$A$1*2", 1}, {"Rate", "$A$1*3", 1}, {"Rate", "(", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.formula);
+    const int32_t stamp = f.book->modificationCounter;
+    EXPECT_EQ(f.book->defineName(KrString(c.text), c.formula, 0), c.answer);
+    EXPECT_EQ(f.book->modificationCounter, stamp + c.answer);
+  }
+  EXPECT_EQ(f.book->getNameCount(), 1);
+  const int32_t at = f.book->findNameIndex(KrString("Rate"));
+  ASSERT_EQ(at, 0);
+  const auto* rate = static_cast<const xlsName*>(f.book->getNameAt(at));
+  ASSERT_NE(rate->getFormula(), nullptr);
+  EXPECT_EQ(rate->getFormula()->toText(0, 0), "$A$1*3");  // the failed one kept it
+  EXPECT_EQ(rate->getScope(), 0);
+}
+
+// A font set for the defaults keeps nothing of what it held before.
+TEST(SheetOperations, AFontSetForTheDefaultsClearsTheRest) {
+  xlsFont font;
+  font.colourIndex = 10, font.underline = 1, font.style[0] = 1, font.strikeout = 1, font.style3 = 1;
+  font.extraWord = 0, font.script = 2;
+  font.set(200, KrString("Arial"), 1, 0);
+  EXPECT_EQ(font.height, 200);
+  EXPECT_EQ(font.bold, 1);
+  EXPECT_EQ(font.italic, 0);
+  const struct {
+    const char* field;
+    int32_t value, wanted;
+  } kFields[] = {{"colour", font.colourIndex, 0}, {"underline", font.underline, 0}, {"underline kind", font.style[0], 0},
+                 {"strike", font.strikeout, 0},   {"outline", font.style3, 0},       {"shadow", font.extraWord, -1},
+                 {"script", font.script, 0}};
+  for (const auto& c : kFields) EXPECT_EQ(c.value, c.wanted) << c.field;
+}
+
+// Trimming drops the empty slots at the end of the sheet list and the tables.
+TEST(SheetOperations, ATrimmedWorkbookDropsTheEmptyEnds) {
+  Fixture f;
+  f.book->getOrCreateName(0)->setName(KrString("Kept"));
+  f.book->getOrCreateName(3);
+  f.book->removeNameInSheet(KrString(""), -1);
+  ASSERT_EQ(f.book->getNameAt(3), nullptr);
+  ASSERT_EQ(f.book->getNameCount(), 4);
+  f.book->setCount(3);  // two empty places behind the sheet
+  f.book->trim();
+  EXPECT_EQ(f.book->getNameCount(), 1);
+  EXPECT_EQ(f.book->getCount(), 1);
+  EXPECT_EQ(f.book->getSheet(0), f.sheet);
 }
 
 // A reset workbook is a new one again: one empty sheet, calculation off,
