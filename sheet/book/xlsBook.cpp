@@ -457,6 +457,23 @@ int32_t xlsBook::insertSheets(int32_t at, int32_t count) {
   return 1;
 }
 
+xlsSheet* xlsBook::appendSheet() {
+  xlsSheet* sheet = addSheet(getCount());
+  if (sheet != nullptr) notifySheetsChanged();
+  return sheet;
+}
+
+std::unique_ptr<xlsSheetTransfer> xlsBook::prepareSheetCopy(xlsSheet* first, xlsSheet* second) const {
+  auto transfer = std::make_unique<xlsSheetTransfer>();
+  transfer->first = first;
+  transfer->second = second;
+  transfer->firstBook = first != nullptr ? first->getBook() : nullptr;
+  transfer->secondBook = second != nullptr ? second->getBook() : nullptr;
+  transfer->sameSheet = first == second;
+  transfer->sameBook = transfer->firstBook == transfer->secondBook;
+  return transfer;
+}
+
 void xlsBook::setSheetCount(int32_t n) {
   if (n < 0) n = 0;
   if (n < getCount()) {

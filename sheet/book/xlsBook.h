@@ -129,6 +129,17 @@ class xlsBook;
 using xlsSheetsChangedHook = void (*)(void* owner, xlsBook* book);
 void xlsSetSheetsChangedHook(xlsSheetsChangedHook hook);
 
+// Two sheets that cells are copied or moved between, their workbooks and
+// whether they are one sheet or of one workbook.
+struct xlsSheetTransfer {
+  xlsSheet* first = nullptr;
+  xlsSheet* second = nullptr;
+  xlsBook* firstBook = nullptr;
+  xlsBook* secondBook = nullptr;
+  bool sameSheet = false;
+  bool sameBook = false;
+};
+
 class xlsBook : public xlsCollection {
  public:
   xlsBook(void* owner, bool auxiliary, bool largeGrid);
@@ -152,6 +163,11 @@ class xlsBook : public xlsCollection {
   // count new sheets from `at` (0..the sheet count): 1, or 0 with nothing
   // changed for a bad place or count, or past 32,768 sheets.
   int32_t insertSheets(int32_t at, int32_t count);
+  // A new sheet at the end with its defaults; the owner hears of it.
+  xlsSheet* appendSheet();
+  // The record a copy or move of cells between two sheets works from (the
+  // caller's).
+  std::unique_ptr<xlsSheetTransfer> prepareSheetCopy(xlsSheet* first, xlsSheet* second) const;
   // Cuts the list to n sheets or appends new ones up to n.
   void setSheetCount(int32_t n);
   void deleteAllSheets();

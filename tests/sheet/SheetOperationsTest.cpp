@@ -311,6 +311,37 @@ TEST(SheetOperations, ATrimmedWorkbookDropsTheEmptyEnds) {
   EXPECT_EQ(f.book->getSheet(0), f.sheet);
 }
 
+// An appended sheet goes last and its owner hears of it; a copy between
+// sheets knows whether it stays in one sheet or one workbook.
+TEST(SheetOperations, AppendedSheetsAndTheRecordOfACopyBetweenSheets) {
+  static int32_t told = 0;
+  told = 0;
+  xlsSetSheetsChangedHook([](void*, xlsBook*) { ++told; });
+  Fixture f;
+  xlsSheet* added = f.book->appendSheet();
+  xlsSetSheetsChangedHook(nullptr);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(f.book->getSheet(1), added);
+  EXPECT_EQ(added->getSheetIndex(), 1);
+  EXPECT_EQ(told, 1);
+  xlsBook other(nullptr, false, false);
+  xlsSheet* elsewhere = other.addSheet(0);
+  const struct {
+    xlsSheet* second;
+    bool sameSheet, sameBook;
+  } kCases[] = {{f.sheet, true, true}, {added, false, true}, {elsewhere, false, false}};
+  for (const auto& c : kCases) {
+    const std::unique_ptr<xlsSheetTransfer> t = f.book->prepareSheetCopy(f.sheet, c.second);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->first, f.sheet);
+    EXPECT_EQ(t->second, c.second);
+    EXPECT_EQ(t->firstBook, f.book.get());
+    EXPECT_EQ(t->secondBook, c.second->getBook());
+    EXPECT_EQ(t->sameSheet, c.sameSheet);
+    EXPECT_EQ(t->sameBook, c.sameBook);
+  }
+}
+
 // A reset workbook is a new one again: one empty sheet, calculation off,
 // an iteration delta of 0.001 and dates counted from 1900, whatever the
 // workbook held before.
