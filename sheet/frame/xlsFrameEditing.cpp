@@ -1219,6 +1219,10 @@ int32_t xlsFrame::deleteSheet(int32_t position, int32_t* zoomAfter) {
     next = getSheetIndexAtTab(tab);
   }
   if (next >= 0) setCurrentSheet(next);
+  // The running filter is the sheet's now on view: the deleted sheet's goes
+  // with it, the new one's is set up again.
+  if (m_pActiveFilter != nullptr && m_pActiveFilter == sheet->getAutoFilter()) m_pActiveFilter = nullptr;
+  restoreAutoFilterOf(getCurrentSheetIndex());
   m_pPaintedSheet = nullptr;
   // A workbook that refuses keeps the sheet: the view stays where it went
   // and the history already dropped stays dropped.
