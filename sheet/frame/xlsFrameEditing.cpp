@@ -1223,6 +1223,7 @@ int32_t xlsFrame::deleteSheet(int32_t position, int32_t* zoomAfter) {
   // with it, the new one's is set up again.
   if (m_pActiveFilter != nullptr && m_pActiveFilter == sheet->getAutoFilter()) m_pActiveFilter = nullptr;
   restoreAutoFilterOf(getCurrentSheetIndex());
+  if (xlsSheetController* controller = ControllerOf(m_pDocWindow.get())) controller->forgetSheet(sheet);
   m_pPaintedSheet = nullptr;
   // A workbook that refuses keeps the sheet: the view stays where it went
   // and the history already dropped stays dropped.

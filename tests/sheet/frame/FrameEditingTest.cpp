@@ -740,9 +740,20 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   ASSERT_GE(behind, 0);
   book->getSheet(behind)->getWindow()->setZoom(15000);
   int32_t viewZoom = 10000;
+  // A block waiting to be pasted from the sheet deleted goes with it; one
+  // from another sheet stays.
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_NE(controller, nullptr);
+  controller->setPendingSource(book->getSheet(frame->getSheetIndexAtTab(0)), xlsRange(0, 0, 1, 1));
   ASSERT_EQ(frame->deleteSheet(0, &viewZoom), 1);
+  EXPECT_FALSE(controller->hasPendingSource());
+  controller->setPendingSource(book->getSheet(frame->getSheetIndexAtTab(0)), xlsRange(0, 0, 1, 1));
   EXPECT_EQ(viewZoom, 15000);
   EXPECT_FALSE(frame->getSheetView()->getFlagA());  // a done delete clears it
+  ASSERT_GE(frame->getTabCount(), 2);
+  ASSERT_EQ(frame->deleteSheet(1), 1);
+  EXPECT_TRUE(controller->hasPendingSource());
+  controller->setPendingSource(nullptr, xlsRange(0, 0, 0, 0));
   viewZoom = 7700;
   EXPECT_EQ(frame->deleteSheet(9, &viewZoom), -2);
   EXPECT_EQ(viewZoom, 7700);
