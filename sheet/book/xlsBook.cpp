@@ -15,6 +15,7 @@
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOptimizedFormulaManager.h"
 #include "sheet/formula/xlsSheetCellSource.h"
+#include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/XlsOleFile.h"
@@ -164,6 +165,44 @@ void xlsSetSheetsChangedHook(xlsSheetsChangedHook hook) { g_sheetsChanged = hook
 
 void xlsBook::notifySheetsChanged() {
   if (!auxiliary_ && g_sheetsChanged != nullptr) g_sheetsChanged(owner_, this);
+}
+
+void xlsBook::addListener(xlsBookListener* listener) {
+  if (listener == nullptr) return;
+  listeners_.push_back(listener);
+  ++viewRefs_;
+}
+
+void xlsBook::removeListener(xlsBookListener* listener) {
+  const auto end = std::remove(listeners_.begin(), listeners_.end(), listener);
+  viewRefs_ = std::max(0, viewRefs_ - static_cast<int32_t>(listeners_.end() - end));
+  listeners_.erase(end, listeners_.end());
+}
+
+void xlsBook::notifyViews(int32_t flags, int32_t code, int32_t sheet1, int32_t row1, int32_t col1, int32_t sheet2,
+                          int32_t row2, int32_t col2) {
+  if ((flags & 0x80) != 0) {
+    xlsRange used;
+    for (int32_t i = 0; i < getCount(); ++i)
+      if (xlsSheet* sheet = getSheet(i)) sheet->getUsedRange(&used);
+  }
+  if ((flags & 0x02) != 0) code |= 0x40;
+  if ((flags & 0x08) != 0) code |= 0x80;
+  if (notificationsEnabled == 0) return;
+  xlsListenerArgs args;
+  args.a = flags, args.b = code, args.c = sheet1, args.d = row1, args.e = static_cast<int16_t>(col1);
+  args.f = sheet2, args.g = row2, args.h = col2;
+  // A listener may leave while it is told: the list is walked as it was.
+  const std::vector<xlsBookListener*> listeners = listeners_;
+  for (xlsBookListener* l : listeners) l->bookEvent7(args);
+}
+
+void xlsBook::notifyViewsAll(int32_t flags) {
+  notifyViews(flags, 63, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
+}
+
+void xlsBook::notifyViewsEverything() {
+  notifyViews(-1, 255, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
 }
 
 void xlsBook::setOwner(void* owner) {
@@ -368,6 +407,7 @@ bool xlsBook::isSameWorkbook(const KrString& path, bool keepDirectories) const {
 }
 
 void xlsBook::clear() {
+  notificationsEnabled = 0;
   for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
   xlsCollection::clear();
   xlsOwningList* tables[] = {&fonts_, &cellFormats_, &numberFormats_, &validations_, &names_, &fills_, &borders_};

@@ -306,6 +306,26 @@ class xlsBook : public xlsCollection {
   // workbook tells nobody.
   void notifySheetsChanged();
   xlsFormulaContext* getFormulaContext() { return bookSet_ == nullptr ? nullptr : bookSet_->getFormulaContext(); }
+
+  // The views' listeners, in the order they came (one may come more than
+  // once); every registration counts. Removing one takes out each of its
+  // registrations. The workbook stays when the count falls to 0: its
+  // document owns it and frees it.
+  void addListener(class xlsBookListener* listener);
+  void removeListener(class xlsBookListener* listener);
+  int32_t getListenerCount() const { return static_cast<int32_t>(listeners_.size()); }
+  int32_t getViewRefCount() const { return viewRefs_; }
+  // Notices go to the listeners only while this is set (off for a new or
+  // cleared workbook; callers turn it on around a notice they mean to send).
+  uint8_t notificationsEnabled = 0;
+  // Tells every listener of a change between the corners (sheet, row,
+  // column): flags 0x80 has every sheet work out its used range first;
+  // flags 0x02 and 0x08 add 0x40 and 0x80 to the code.
+  void notifyViews(int32_t flags, int32_t code, int32_t sheet1, int32_t row1, int32_t col1, int32_t sheet2,
+                   int32_t row2, int32_t col2);
+  // The whole workbook (code 63), and everything (flags -1, code 255).
+  void notifyViewsAll(int32_t flags);
+  void notifyViewsEverything();
   // Reads `text` as a reference in sheet `sheetIndex` (areas, cells and
   // their unions, "A1:B2,D4"): true with its areas in `out`; otherwise (or
   // without a formula engine) false with `out` emptied.
@@ -431,6 +451,8 @@ class xlsBook : public xlsCollection {
   xlsOwningList borders_;
   xlsNumFormatContext numFormatContext_;
   std::vector<int32_t> visible_;
+  std::vector<class xlsBookListener*> listeners_;  // borrowed
+  int32_t viewRefs_ = 0;
 };
 
 // Marks a workbook as being read from its file for a scope: the cells read

@@ -8,6 +8,7 @@
 
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/notes/xlsComment.h"
@@ -340,6 +341,64 @@ TEST(SheetOperations, AppendedSheetsAndTheRecordOfACopyBetweenSheets) {
     EXPECT_EQ(t->sameSheet, c.sameSheet);
     EXPECT_EQ(t->sameBook, c.sameBook);
   }
+}
+
+namespace {
+
+// A view's listener that writes down the notices it hears.
+struct HeardNotices : xlsBookListener {
+  explicit HeardNotices(std::vector<std::string>* log, const char* name) : log_(log), name_(name) {}
+  int32_t bookEvent7(const xlsListenerArgs& x) override {
+    log_->push_back(name_ + " " + std::to_string(x.a) + " " + std::to_string(x.b) + " " + std::to_string(x.c) + ":" +
+                    std::to_string(x.d) + ":" + std::to_string(x.e) + "-" + std::to_string(x.f) + ":" +
+                    std::to_string(x.g) + ":" + std::to_string(x.h));
+    return 0;
+  }
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+}  // namespace
+
+// The workbook's notices reach its listeners in the order they came, only
+// while notices are on; the flags add their bits to the code; a listener
+// taken out hears nothing more and every registration of it counts.
+TEST(SheetOperations, ListenersHearTheWorkbooksNoticesWhileTheyAreOn) {
+  Fixture f;
+  std::vector<std::string> log;
+  HeardNotices first(&log, "first"), second(&log, "second");
+  f.book->addListener(&first);
+  f.book->addListener(&second);
+  f.book->addListener(&first);
+  EXPECT_EQ(f.book->getViewRefCount(), 3);
+  f.book->notifyViews(4, 1, 0, 2, 3, 0, 4, 5);
+  EXPECT_TRUE(log.empty());  // a new workbook sends none
+  f.book->notificationsEnabled = 1;
+  const struct {
+    int32_t flags, code;
+    const char* heard;
+  } kCodes[] = {{4, 1, "4 1"}, {2, 1, "2 65"}, {8, 1, "8 129"}, {10, 4, "10 196"}};
+  for (const auto& c : kCodes) {
+    log.clear();
+    f.book->notifyViews(c.flags, c.code, 0, 2, 3, 0, 4, 5);
+    const std::string tail = std::string(" ") + c.heard + " 0:2:3-0:4:5";
+    EXPECT_EQ(log, (std::vector<std::string>{"first" + tail, "second" + tail, "first" + tail})) << c.flags;
+  }
+  f.book->removeListener(&first);
+  EXPECT_EQ(f.book->getViewRefCount(), 1);
+  EXPECT_EQ(f.book->getListenerCount(), 1);
+  log.clear();
+  f.book->notifyViewsAll(0);
+  f.book->notifyViewsEverything();
+  const std::string last = std::to_string(xlsRowCount() - 1) + ":" + std::to_string(xlsColumnCount() - 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"second 0 63 0:0:0-32767:" + last, "second -1 255 0:0:0-32767:" + last}));
+  // Cleared, the workbook sends none until they are turned on again.
+  f.book->clear();
+  log.clear();
+  f.book->notifyViewsAll(0);
+  EXPECT_TRUE(log.empty());
+  f.book->removeListener(&second);
+  EXPECT_EQ(f.book->getViewRefCount(), 0);
 }
 
 // A reset workbook is a new one again: one empty sheet, calculation off,
