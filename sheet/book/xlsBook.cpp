@@ -197,6 +197,32 @@ void xlsBook::notifyViews(int32_t flags, int32_t code, int32_t sheet1, int32_t r
   for (xlsBookListener* l : listeners) l->bookEvent7(args);
 }
 
+void xlsBook::notifyViewsCellsChanged(int32_t sheet, int32_t a, int32_t b) {
+  if (notificationsEnabled == 0) return;
+  xlsListenerArgs args;
+  args.a = sheet, args.b = a, args.c = b;
+  const std::vector<xlsBookListener*> listeners = listeners_;
+  for (xlsBookListener* l : listeners) l->bookEvent4(args);
+}
+
+void xlsBook::notifyViewsNamesChanged() {
+  if (notificationsEnabled == 0) return;
+  const std::vector<xlsBookListener*> listeners = listeners_;
+  for (xlsBookListener* l : listeners) l->bookEvent13(xlsListenerArgs());
+}
+
+int16_t xlsBook::queryViews(int16_t start) {
+  int16_t answer = start;
+  if (notificationsEnabled == 0) return answer;
+  const std::vector<xlsBookListener*> listeners = listeners_;
+  for (xlsBookListener* l : listeners) {
+    xlsListenerArgs args;
+    args.e = answer;
+    answer = static_cast<int16_t>(l->bookEvent12(args));
+  }
+  return answer;
+}
+
 void xlsBook::notifyViewsAll(int32_t flags) {
   notifyViews(flags, 63, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
 }
@@ -301,6 +327,7 @@ int32_t xlsBook::defineName(const KrString& text, const std::string& formulaText
   ++modificationCounter;
   if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
     bookSet_->peekFormulaContext()->workbookChanged(this);
+  notifyViewsAll(0);
   return 1;
 }
 
@@ -311,6 +338,7 @@ void xlsBook::removeName(int32_t index) {
   ++modificationCounter;
   if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
     bookSet_->peekFormulaContext()->workbookChanged(this);
+  notifyViewsAll(0);
 }
 
 bool xlsBook::removeNameInSheet(const KrString& text, int32_t sheet) {
@@ -320,6 +348,8 @@ bool xlsBook::removeNameInSheet(const KrString& text, int32_t sheet) {
     names_.replaceAt(i, nullptr, false);
     nameIndexCount_ = -1;
     ++modificationCounter;
+    notifyViewsNamesChanged();
+    notifyViews(4, 4, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
     return true;
   }
   return false;
@@ -335,6 +365,7 @@ void xlsBook::shiftPrintAreaNames(int32_t sheet, bool inserted) {
     n->setScope(n->getScope() + (inserted ? 1 : -1));
   }
   nameIndexCount_ = -1;
+  notifyViewsNamesChanged();
 }
 
 xlsName* xlsBook::findName(const KrString& text, int32_t sheet) const {
@@ -467,7 +498,7 @@ int32_t xlsBook::deleteSheets(int32_t first, int32_t count) {
   } else {
     for (int32_t k = 0; k < count; ++k) shiftPrintAreaNames(first, false);
   }
-  ++modificationCounter;
+  renumberSheets(256);
   return 1;
 }
 
@@ -493,7 +524,7 @@ int32_t xlsBook::insertSheets(int32_t at, int32_t count) {
     }
     return 0;
   }
-  ++modificationCounter;
+  renumberSheets(512);
   return 1;
 }
 
@@ -536,6 +567,12 @@ xlsSheet* xlsBook::findSheetByName(const KrString& name) const {
     if (sheet != nullptr && KrString::compare(sheet->getName(), name) == 0) return sheet;
   }
   return nullptr;
+}
+
+void xlsBook::renumberSheets(int32_t code) {
+  renumberSheets();
+  notifyViews(4, code, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
+  ++modificationCounter;
 }
 
 void xlsBook::renumberSheets() {
@@ -851,6 +888,7 @@ void xlsBook::reset(bool withDefaults) {
   clear();
   resetSettings();
   if (withDefaults) completeDefaults();
+  notifyViewsEverything();
 }
 
 void xlsBook::recalculate(bool onlyWhenAutomatic) {

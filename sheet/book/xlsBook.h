@@ -174,6 +174,9 @@ class xlsBook : public xlsCollection {
   // The first sheet of exactly that name; null when none.
   xlsSheet* findSheetByName(const KrString& name) const;
   void renumberSheets();
+  // The same, then the views are told (flags 4 and the code) and the
+  // change counter rises.
+  void renumberSheets(int32_t code);
 
   // Fonts.
   int32_t getFontCount() const { return fonts_.getCount(); }
@@ -326,6 +329,13 @@ class xlsBook : public xlsCollection {
   // The whole workbook (code 63), and everything (flags -1, code 255).
   void notifyViewsAll(int32_t flags);
   void notifyViewsEverything();
+  // Cells of a sheet changed (the sheet and two words), and the names
+  // changed, to every listener while notices are on.
+  void notifyViewsCellsChanged(int32_t sheet, int32_t a, int32_t b);
+  void notifyViewsNamesChanged();
+  // A query the listeners answer in turn, each given the answer so far (16
+  // bits); `start` when notices are off or nobody listens.
+  int16_t queryViews(int16_t start);
   // Reads `text` as a reference in sheet `sheetIndex` (areas, cells and
   // their unions, "A1:B2,D4"): true with its areas in `out`; otherwise (or
   // without a formula engine) false with `out` emptied.

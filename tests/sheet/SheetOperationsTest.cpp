@@ -354,8 +354,18 @@ struct HeardNotices : xlsBookListener {
                     std::to_string(x.g) + ":" + std::to_string(x.h));
     return 0;
   }
+  int32_t bookEvent4(const xlsListenerArgs& x) override {
+    log_->push_back(name_ + " cells " + std::to_string(x.a) + " " + std::to_string(x.b) + " " + std::to_string(x.c));
+    return 0;
+  }
+  int32_t bookEvent12(const xlsListenerArgs& x) override { return x.e + add_; }
+  int32_t bookEvent13(const xlsListenerArgs&) override {
+    log_->push_back(name_ + " names");
+    return 0;
+  }
   std::vector<std::string>* log_;
   std::string name_;
+  int32_t add_ = 0;
 };
 
 }  // namespace
@@ -384,6 +394,25 @@ TEST(SheetOperations, ListenersHearTheWorkbooksNoticesWhileTheyAreOn) {
     const std::string tail = std::string(" ") + c.heard + " 0:2:3-0:4:5";
     EXPECT_EQ(log, (std::vector<std::string>{"first" + tail, "second" + tail, "first" + tail})) << c.flags;
   }
+  // Cells and names, and a query each listener adds its part to.
+  log.clear();
+  f.book->notifyViewsCellsChanged(0, 1, 0);
+  f.book->notifyViewsNamesChanged();
+  EXPECT_EQ(log, (std::vector<std::string>{"first cells 0 1 0", "second cells 0 1 0", "first cells 0 1 0",
+                                           "first names", "second names", "first names"}));
+  // Sheets inserted and deleted are told with their codes, 512 and 256.
+  log.clear();
+  ASSERT_EQ(f.book->insertSheets(1, 1), 1);
+  ASSERT_EQ(f.book->deleteSheets(1, 1), 1);
+  std::vector<std::string> sheetNotices;
+  for (const std::string& line : log)
+    if (line.rfind("first 4 ", 0) == 0) sheetNotices.push_back(line.substr(0, 11));
+  EXPECT_EQ(sheetNotices, (std::vector<std::string>{"first 4 512", "first 4 512", "first 4 256", "first 4 256"}));
+  first.add_ = 1, second.add_ = 10;
+  EXPECT_EQ(f.book->queryViews(100), 112);
+  f.book->notificationsEnabled = 0;
+  EXPECT_EQ(f.book->queryViews(100), 100);
+  f.book->notificationsEnabled = 1;
   f.book->removeListener(&first);
   EXPECT_EQ(f.book->getViewRefCount(), 1);
   EXPECT_EQ(f.book->getListenerCount(), 1);
