@@ -179,6 +179,14 @@ void xlsBook::removeListener(xlsBookListener* listener) {
   listeners_.erase(end, listeners_.end());
 }
 
+void xlsBook::removePending(xlsBookPendingEntry* entry) {
+  if (entry == nullptr) {
+    pending_.clear();
+    return;
+  }
+  pending_.erase(std::remove(pending_.begin(), pending_.end(), entry), pending_.end());
+}
+
 void xlsBook::notifyViews(int32_t flags, int32_t code, int32_t sheet1, int32_t row1, int32_t col1, int32_t sheet2,
                           int32_t row2, int32_t col2) {
   if ((flags & 0x80) != 0) {

@@ -140,6 +140,16 @@ struct xlsSheetTransfer {
   bool sameBook = false;
 };
 
+// An entry the frame's edit support keeps with the workbook while an edit
+// runs (borrowed by the workbook).
+class xlsBookPendingEntry {
+ public:
+  virtual void reset() = 0;
+
+ protected:
+  ~xlsBookPendingEntry() = default;
+};
+
 class xlsBook : public xlsCollection {
  public:
   xlsBook(void* owner, bool auxiliary, bool largeGrid);
@@ -317,6 +327,13 @@ class xlsBook : public xlsCollection {
   void addListener(class xlsBookListener* listener);
   void removeListener(class xlsBookListener* listener);
   int32_t getListenerCount() const { return static_cast<int32_t>(listeners_.size()); }
+  // The pending entries: appended in order; removing one takes out every
+  // occurrence, the others keeping their order; null empties the list.
+  void addPending(xlsBookPendingEntry* entry) {
+    if (entry != nullptr) pending_.push_back(entry);
+  }
+  void removePending(xlsBookPendingEntry* entry);
+  const std::vector<xlsBookPendingEntry*>& getPending() const { return pending_; }
   int32_t getViewRefCount() const { return viewRefs_; }
   // Notices go to the listeners only while this is set (off for a new or
   // cleared workbook; callers turn it on around a notice they mean to send).
@@ -371,6 +388,15 @@ class xlsBook : public xlsCollection {
   bool isRecalcRequested() const { return recalcRequested_; }
   void clearRecalcRequest() { recalcRequested_ = false; }
   void setAutomaticCalculation(uint8_t on);
+  // The edit mode: switched on from off, the workbook calculates
+  // automatically from then on. The edit flag is kept for its callers.
+  void setEditMode(uint8_t on) {
+    if (on != 0 && editMode_ == 0) automaticCalculation = 1;
+    editMode_ = on;
+  }
+  uint8_t getEditMode() const { return editMode_; }
+  void setEditFlag(uint8_t value) { editFlag_ = value; }
+  uint8_t getEditFlag() const { return editFlag_; }
 
   KrString name;
   // The style a pivot table whose own style is unknown takes (the styles
@@ -463,6 +489,9 @@ class xlsBook : public xlsCollection {
   std::vector<int32_t> visible_;
   std::vector<class xlsBookListener*> listeners_;  // borrowed
   int32_t viewRefs_ = 0;
+  std::vector<xlsBookPendingEntry*> pending_;  // borrowed
+  uint8_t editMode_ = 0;
+  uint8_t editFlag_ = 0;
 };
 
 // Marks a workbook as being read from its file for a scope: the cells read

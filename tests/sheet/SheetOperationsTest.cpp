@@ -430,6 +430,41 @@ TEST(SheetOperations, ListenersHearTheWorkbooksNoticesWhileTheyAreOn) {
   EXPECT_EQ(f.book->getViewRefCount(), 0);
 }
 
+// Switching the edit mode on from off turns automatic calculation on; on
+// again, or off, it does not touch it.
+TEST(SheetOperations, TheEditModeSwitchedOnCalculatesAutomatically) {
+  Fixture f;
+  const struct {
+    uint8_t mode, automaticBefore, automaticAfter;
+  } kSteps[] = {{0, 0, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 0}, {1, 0, 1}};
+  for (const auto& c : kSteps) {
+    f.book->automaticCalculation = c.automaticBefore;
+    f.book->setEditMode(c.mode);
+    EXPECT_EQ(f.book->automaticCalculation, c.automaticAfter) << int(c.mode);
+    EXPECT_EQ(f.book->getEditMode(), c.mode);
+  }
+  f.book->setEditFlag(3);
+  EXPECT_EQ(f.book->getEditFlag(), 3);
+}
+
+// Pending entries keep their order; one taken out goes everywhere it
+// stood, and null empties the list.
+TEST(SheetOperations, PendingEntriesAreTakenOutEverywhereTheyStand) {
+  struct Entry : xlsBookPendingEntry {
+    void reset() override {}
+  } a, b, c;
+  Fixture f;
+  for (xlsBookPendingEntry* e : {static_cast<xlsBookPendingEntry*>(&a), static_cast<xlsBookPendingEntry*>(&b),
+                                 static_cast<xlsBookPendingEntry*>(&a), static_cast<xlsBookPendingEntry*>(&c),
+                                 static_cast<xlsBookPendingEntry*>(nullptr)})
+    f.book->addPending(e);
+  ASSERT_EQ(f.book->getPending().size(), 4u);
+  f.book->removePending(&a);
+  EXPECT_EQ(f.book->getPending(), (std::vector<xlsBookPendingEntry*>{&b, &c}));
+  f.book->removePending(nullptr);
+  EXPECT_TRUE(f.book->getPending().empty());
+}
+
 // A reset workbook is a new one again: one empty sheet, calculation off,
 // an iteration delta of 0.001 and dates counted from 1900, whatever the
 // workbook held before.
