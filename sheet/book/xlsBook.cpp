@@ -904,6 +904,16 @@ void xlsBook::recalculate(bool onlyWhenAutomatic) {
   if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr) bookSet_->peekFormulaContext()->recalculate(this);
 }
 
+void xlsBook::notifyChange(bool onlyWhenAutomatic) {
+  if (onlyWhenAutomatic && automaticCalculation == 0) return;
+  notifyNamesChanged();
+}
+
+void xlsBook::notifyNamesChanged() {
+  if (!auxiliary_ && bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->workbookChanged(this);
+}
+
 void xlsBook::setAutomaticCalculation(uint8_t on) {
   automaticCalculation = on;
   ++modificationCounter;

@@ -377,6 +377,13 @@ class xlsBook : public xlsCollection {
   // -1 (no compound-file reader) on failure; result 3 for text.
   int32_t load(const KrString& path, int32_t* status);
   void recalculate(bool onlyWhenAutomatic);
+  // The formula engine hears that the workbook changed (not, when asked
+  // only for automatic calculation, while it calculates by hand) or that its
+  // names or sheets did; the owner hears that the workbook changed. A
+  // workbook that takes no part in calculation tells nobody.
+  void notifyChange(bool onlyWhenAutomatic);
+  void notifyNamesChanged();
+  void notifyOwnerChanged() { notifySheetsChanged(); }
   // The loader's request for a recalculation (a file saved without
   // recalculating), ignored by a workbook that takes no part in
   // calculation. The sheets are read on demand, so nothing can be computed
