@@ -1336,6 +1336,8 @@ int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition
     if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
       book->getBookSet()->peekFormulaContext()->sheetMoved(book, a, b);
   }
+  // The views hear of the sheets' new places once.
+  book->renumberSheets(1024);
   rebuildTabList(0);
   // The tabs selected together were kept by place: the group ends, the
   // current sheet alone is selected where it went.
