@@ -914,6 +914,13 @@ int32_t xlsFrame::undo(bool forget) {
     }
   }
   forgetVanishedObjects();
+  // The workbook's listeners hear of the change whatever its notices are set to.
+  if (book != nullptr) {
+    const uint8_t notices = book->notificationsEnabled;
+    book->notificationsEnabled = 1;
+    book->notifyViewsAll(0);
+    book->notificationsEnabled = notices;
+  }
   afterChange(told);
   return 1;
 }

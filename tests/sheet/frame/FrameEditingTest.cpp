@@ -36,6 +36,7 @@
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
+#include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
@@ -278,9 +279,24 @@ TEST_F(FrameEditingTest, EntriesRecalculateTheirDependentsAndUndoBringsTheValues
   ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 0, 1, 0));
   ASSERT_EQ(frame->enterCellText(KrString("100")), 1);
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "113");
+  // Each undo tells the workbook's listeners, with its notices off or on.
+  struct Heard : xlsBookListener {
+    int32_t bookEvent7(const xlsListenerArgs& x) override {
+      codes.push_back(x.b);
+      return 0;
+    }
+    std::vector<int32_t> codes;
+  } heard;
+  xlsBook* book = frame->getBook();
+  book->addListener(&heard);
+  book->notificationsEnabled = 0;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(heard.codes, (std::vector<int32_t>{63, 63, 63}));
+  EXPECT_EQ(book->notificationsEnabled, 0);  // as it was
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "6");
   EXPECT_EQ(frame->undo(false), 0);  // nothing left
+  EXPECT_EQ(heard.codes.size(), 3u);  // and nobody told
+  book->removeListener(&heard);
   EXPECT_EQ(frame->redo(), 1);
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "13");
   // Undo and forget: the step goes with what could be redone.
