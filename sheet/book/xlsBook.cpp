@@ -308,6 +308,11 @@ int32_t xlsBook::findNameIndex(const KrString& text) const {
   return -1;
 }
 
+xlsName* xlsBook::findName(const KrString& text) const {
+  const int32_t at = findNameIndex(text);
+  return at < 0 ? nullptr : AsName(names_.getAt(at));
+}
+
 int32_t xlsBook::findNameIndexInSheet(const KrString& text, int32_t sheet) const {
   for (int32_t i = 0; i < names_.getCount(); ++i) {
     const xlsName* n = AsName(names_.getAt(i));

@@ -254,8 +254,9 @@ class xlsBook : public xlsCollection {
   int32_t addName(class xlsName* name);
   // The name at `index`, made (empty, growing the list) when the slot holds none.
   class xlsName* getOrCreateName(int32_t index);
-  // The first name shown exactly as `text`, in any scope; -1 when none.
+  // The first name shown exactly as `text`, in any scope; -1 (null) when none.
   int32_t findNameIndex(const KrString& text) const;
+  class xlsName* findName(const KrString& text) const;
   // The same among the names of one sheet (scope sheet + 1) that hold a
   // formula; -1 when none.
   int32_t findNameIndexInSheet(const KrString& text, int32_t sheet) const;

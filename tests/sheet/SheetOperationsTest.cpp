@@ -210,6 +210,8 @@ TEST(SheetOperations, NamesAreFoundMadeAndTakenOutByIndex) {
     const int32_t got = c.sheet == -2 ? f.book->findNameIndex(KrString(c.text))
                                       : f.book->findNameIndexInSheet(KrString(c.text), c.sheet);
     EXPECT_EQ(got, c.index);
+    if (c.sheet == -2)
+      EXPECT_EQ(f.book->findName(KrString(c.text)), c.index < 0 ? nullptr : f.book->getNameAt(c.index));
   }
   f.book->removeName(total);
   ASSERT_NE(f.book->getNameAt(total), nullptr);
