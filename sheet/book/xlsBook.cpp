@@ -541,6 +541,13 @@ int32_t xlsBook::insertSheets(int32_t at, int32_t count) {
   return 1;
 }
 
+int32_t xlsBook::loadSheet(int32_t index, int32_t* status) const {
+  const xlsSheet* sheet = index >= 0 && index < getCount() ? getSheet(index) : nullptr;
+  if (sheet != nullptr && sheet->loaded != 0) return 1;
+  if (status != nullptr) *status = 32;
+  return 0;
+}
+
 xlsSheet* xlsBook::appendSheet() {
   xlsSheet* sheet = addSheet(getCount());
   if (sheet != nullptr) notifySheetsChanged();

@@ -173,6 +173,9 @@ class xlsBook : public xlsCollection {
   // count new sheets from `at` (0..the sheet count): 1, or 0 with nothing
   // changed for a bad place or count, or past 32,768 sheets.
   int32_t insertSheets(int32_t at, int32_t count);
+  // Whether the sheet at `index` is read: 1; otherwise 0 with the status 32
+  // (a workbook's own answer: the frame reads sheets through its importer).
+  int32_t loadSheet(int32_t index, int32_t* status) const;
   // A new sheet at the end with its defaults; the owner hears of it.
   xlsSheet* appendSheet();
   // The record a copy or move of cells between two sheets works from (the

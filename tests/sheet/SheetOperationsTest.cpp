@@ -251,6 +251,19 @@ TEST(SheetOperations, CellFormatsFromTheEndAndSheetsByTheirExactName) {
   EXPECT_EQ(f.book->findCellFormat(nullptr), -1);
   EXPECT_EQ(f.book->findSheetByName(KrString("Data")), f.sheet);
   EXPECT_EQ(f.book->findSheetByName(KrString("data")), nullptr);
+  // A sheet not read answers 0 with the status 32; a read one 1.
+  const struct {
+    int32_t index;
+    uint8_t loaded;
+    int32_t answer, status;
+  } kLoads[] = {{0, 1, 1, 7}, {0, 0, 0, 32}, {5, 1, 0, 32}};
+  for (const auto& c : kLoads) {
+    f.sheet->loaded = c.loaded;
+    int32_t status = 7;
+    EXPECT_EQ(f.book->loadSheet(c.index, &status), c.answer) << c.index << " " << int(c.loaded);
+    EXPECT_EQ(status, c.status);
+  }
+  f.sheet->loaded = 1;
 }
 
 // A defined name takes a valid text and a formula that reads; a second
