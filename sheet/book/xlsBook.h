@@ -339,6 +339,10 @@ class xlsBook : public xlsCollection {
   void removePending(xlsBookPendingEntry* entry);
   const std::vector<xlsBookPendingEntry*>& getPending() const { return pending_; }
   int32_t getViewRefCount() const { return viewRefs_; }
+  // One view reference less (never below 0; the workbook is not freed here).
+  void releaseRef() {
+    if (viewRefs_ > 0) --viewRefs_;
+  }
   // Notices go to the listeners only while this is set (off for a new or
   // cleared workbook; callers turn it on around a notice they mean to send).
   uint8_t notificationsEnabled = 0;

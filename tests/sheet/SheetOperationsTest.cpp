@@ -443,6 +443,11 @@ TEST(SheetOperations, ListenersHearTheWorkbooksNoticesWhileTheyAreOn) {
   EXPECT_TRUE(log.empty());
   f.book->removeListener(&second);
   EXPECT_EQ(f.book->getViewRefCount(), 0);
+  f.book->addListener(&second);
+  f.book->releaseRef();
+  f.book->releaseRef();
+  EXPECT_EQ(f.book->getViewRefCount(), 0);  // the workbook stays, its count at 0
+  EXPECT_EQ(f.book->getListenerCount(), 1);
 }
 
 // Switching the edit mode on from off turns automatic calculation on; on
