@@ -293,7 +293,12 @@ xlsBook::NameIndexScope::~NameIndexScope() {
 xlsName* xlsBook::getOrCreateName(int32_t index) {
   if (index < 0) return nullptr;
   if (xlsName* name = AsName(names_.getAt(index))) return name;
-  if (names_.getCount() <= index) names_.setCount(index + 1);
+  const int32_t had = names_.getCount();
+  if (had <= index) {
+    names_.setCount(index + 1);
+    // The new slots start empty whatever the storage held beyond the count.
+    for (int32_t i = had; i <= index; ++i) names_.replaceAt(i, nullptr, true);
+  }
   xlsName* name = new xlsName(this);
   names_.replaceAt(index, name, false);
   nameIndexCount_ = -1;
