@@ -30,6 +30,7 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/book/xlsAutoFilter.h"
+#include "common/services/KrSummaryInfo.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCondFormat.h"
@@ -1162,6 +1163,8 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
   const int32_t at = position >= 0 && position < getTabCount() ? getSheetIndexAtTab(position) : book->getCount();
   xlsSheet* sheet = book->addSheet(at);
   if (sheet == nullptr) return 0;
+  // The file's summary stays with the sheet that holds it.
+  if (std::max(m_nSummarySheet, 0) >= at) m_nSummarySheet = std::max(m_nSummarySheet, 0) + 1;
   if (m_pUndo != nullptr) {
     m_pUndo->raiseLevel();
     // The sheets from the new one on moved one place.
@@ -1232,11 +1235,26 @@ int32_t xlsFrame::deleteSheet(int32_t position, int32_t* zoomAfter) {
   restoreAutoFilterOf(getCurrentSheetIndex());
   if (xlsSheetController* controller = ControllerOf(m_pDocWindow.get())) controller->forgetSheet(sheet);
   m_pPaintedSheet = nullptr;
+  // The file's summary goes with the sheet that holds it: it is kept for
+  // the sheet that takes the place.
+  const int32_t holder = std::max(m_nSummarySheet, 0);
+  KrDocProperties* summary = holder == index ? sheet->takeSummaryProperties() : nullptr;
   // A workbook that refuses keeps the sheet: the view stays where it went
   // and the history already dropped stays dropped.
   if (book->removeSheet(index) != 1) {
+    sheet->adoptSummaryProperties(summary);
     rebuildTabList(0);
     return 0;
+  }
+  if (holder > index) {
+    m_nSummarySheet = holder - 1;
+  } else if (holder == index) {
+    m_nSummarySheet = index < book->getCount() ? index : book->getCount() - 1;
+    xlsSheet* heir = book->getSheet(m_nSummarySheet);
+    if (heir != nullptr)
+      heir->adoptSummaryProperties(summary);
+    else
+      delete summary;
   }
   view->setFlagA(false);
   rebuildTabList(0);
@@ -1330,6 +1348,8 @@ int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition
   // Where each sheet goes, for the records kept for undo.
   std::vector<int32_t> map(static_cast<size_t>(sheets));
   for (int32_t i = 0; i < sheets; ++i) map[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
+  // The file's summary stays with the sheet that holds it.
+  if (std::max(m_nSummarySheet, 0) < sheets) m_nSummarySheet = map[static_cast<size_t>(std::max(m_nSummarySheet, 0))];
   const int32_t current = getCurrentSheetIndex();
   if (m_pUndo != nullptr) {
     m_pUndo->raiseLevel();
