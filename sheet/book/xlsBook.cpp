@@ -468,6 +468,7 @@ void xlsBook::clear() {
   window.reset();
   delete dxfs_;
   dxfs_ = nullptr;
+  notifyViewsAll(-1);
 }
 
 void xlsBook::trim() {
