@@ -14,6 +14,8 @@
 #include "image/PictureCache.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOptimizedFormulaManager.h"
+#include "sheet/formula/xlsSheetCellSource.h"
+#include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/XlsOleFile.h"
@@ -165,6 +167,78 @@ void xlsBook::notifySheetsChanged() {
   if (!auxiliary_ && g_sheetsChanged != nullptr) g_sheetsChanged(owner_, this);
 }
 
+void xlsBook::addListener(xlsBookListener* listener) {
+  if (listener == nullptr) return;
+  listeners_.push_back(listener);
+  ++viewRefs_;
+}
+
+void xlsBook::removeListener(xlsBookListener* listener) {
+  const auto end = std::remove(listeners_.begin(), listeners_.end(), listener);
+  viewRefs_ = std::max(0, viewRefs_ - static_cast<int32_t>(listeners_.end() - end));
+  listeners_.erase(end, listeners_.end());
+}
+
+void xlsBook::removePending(xlsBookPendingEntry* entry) {
+  if (entry == nullptr) {
+    pending_.clear();
+    return;
+  }
+  pending_.erase(std::remove(pending_.begin(), pending_.end(), entry), pending_.end());
+}
+
+void xlsBook::notifyViews(int32_t flags, int32_t code, int32_t sheet1, int32_t row1, int32_t col1, int32_t sheet2,
+                          int32_t row2, int32_t col2) {
+  if ((flags & 0x80) != 0) {
+    xlsRange used;
+    for (int32_t i = 0; i < getCount(); ++i)
+      if (xlsSheet* sheet = getSheet(i)) sheet->getUsedRange(&used);
+  }
+  if ((flags & 0x02) != 0) code |= 0x40;
+  if ((flags & 0x08) != 0) code |= 0x80;
+  if (notificationsEnabled == 0) return;
+  xlsListenerArgs args;
+  args.a = flags, args.b = code, args.c = sheet1, args.d = row1, args.e = static_cast<int16_t>(col1);
+  args.f = sheet2, args.g = row2, args.h = col2;
+  // A listener may leave while it is told: the list is walked as it was.
+  const std::vector<xlsBookListener*> listeners = listeners_;
+  for (xlsBookListener* l : listeners) l->bookEvent7(args);
+}
+
+void xlsBook::notifyViewsCellsChanged(int32_t sheet, int32_t a, int32_t b) {
+  if (notificationsEnabled == 0) return;
+  xlsListenerArgs args;
+  args.a = sheet, args.b = a, args.c = b;
+  const std::vector<xlsBookListener*> listeners = listeners_;
+  for (xlsBookListener* l : listeners) l->bookEvent4(args);
+}
+
+void xlsBook::notifyViewsNamesChanged() {
+  if (notificationsEnabled == 0) return;
+  const std::vector<xlsBookListener*> listeners = listeners_;
+  for (xlsBookListener* l : listeners) l->bookEvent13(xlsListenerArgs());
+}
+
+int16_t xlsBook::queryViews(int16_t start) {
+  int16_t answer = start;
+  if (notificationsEnabled == 0) return answer;
+  const std::vector<xlsBookListener*> listeners = listeners_;
+  for (xlsBookListener* l : listeners) {
+    xlsListenerArgs args;
+    args.e = answer;
+    answer = static_cast<int16_t>(l->bookEvent12(args));
+  }
+  return answer;
+}
+
+void xlsBook::notifyViewsAll(int32_t flags) {
+  notifyViews(flags, 63, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
+}
+
+void xlsBook::notifyViewsEverything() {
+  notifyViews(-1, 255, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
+}
+
 void xlsBook::setOwner(void* owner) {
   if (bookSet_ != nullptr && owner == owner_) return;
   if (bookSet_ != nullptr) {
@@ -181,6 +255,15 @@ void xlsBook::setOwner(void* owner) {
 }
 
 int32_t xlsBook::addName(xlsName* name) { return names_.add(name); }
+
+int32_t xlsBook::findCellFormat(const xlsCellFormat* format) const {
+  if (format == nullptr) return -1;
+  for (int32_t i = cellFormats_.getCount() - 1; i >= 0; --i) {
+    const xlsObj* f = cellFormats_.getAt(i);
+    if (f != nullptr && (f == format || f->compareTo(format) == 0)) return i;
+  }
+  return -1;
+}
 
 namespace {
 
@@ -205,6 +288,102 @@ xlsBook::NameIndexScope::~NameIndexScope() {
   // Names may be renamed once the scope ends: the index goes with it.
   book_->nameIndex_.clear();
   book_->nameIndexCount_ = -1;
+}
+
+xlsName* xlsBook::getOrCreateName(int32_t index) {
+  if (index < 0) return nullptr;
+  if (xlsName* name = AsName(names_.getAt(index))) return name;
+  const int32_t had = names_.getCount();
+  if (had <= index) {
+    names_.setCount(index + 1);
+    // The new slots start empty whatever the storage held beyond the count.
+    for (int32_t i = had; i <= index; ++i) names_.replaceAt(i, nullptr, true);
+  }
+  xlsName* name = new xlsName(this);
+  names_.replaceAt(index, name, false);
+  nameIndexCount_ = -1;
+  return name;
+}
+
+int32_t xlsBook::findNameIndex(const KrString& text) const {
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    const xlsName* n = AsName(names_.getAt(i));
+    if (n != nullptr && KrString::compare(n->getName(), text) == 0) return i;
+  }
+  return -1;
+}
+
+xlsName* xlsBook::findName(const KrString& text) const {
+  const int32_t at = findNameIndex(text);
+  return at < 0 ? nullptr : AsName(names_.getAt(at));
+}
+
+int32_t xlsBook::findNameIndexInSheet(const KrString& text, int32_t sheet) const {
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    const xlsName* n = AsName(names_.getAt(i));
+    if (n != nullptr && n->getFormula() != nullptr && n->getScope() == sheet + 1 &&
+        KrString::compare(n->getName(), text) == 0)
+      return i;
+  }
+  return -1;
+}
+
+int32_t xlsBook::defineName(const KrString& text, const std::string& formulaText, int32_t sheet) {
+  if (!xlsName::isValidNameText(text)) return 0;
+  int32_t index = -1;
+  for (int32_t i = 0; i < names_.getCount() && index < 0; ++i) {
+    const xlsName* n = AsName(names_.getAt(i));
+    if (n != nullptr && n->getScope() == 0 && KrString::compare(n->getName(), text) == 0) index = i;
+  }
+  auto made = index < 0 ? std::make_unique<xlsName>(this) : nullptr;
+  xlsName* name = made != nullptr ? made.get() : AsName(names_.getAt(index));
+  if (made != nullptr) made->setName(text);
+  const xlsSheetCellSource source(this, sheet >= 0 && sheet < getCount() ? sheet : 0);
+  if (name->compileFormula(&source, 0, 0, formulaText) != 0) return 0;
+  if (made != nullptr) addName(made.release());
+  nameIndexCount_ = -1;
+  ++modificationCounter;
+  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->workbookChanged(this);
+  notifyViewsAll(0);
+  return 1;
+}
+
+void xlsBook::removeName(int32_t index) {
+  xlsName* n = AsName(names_.getAt(index));
+  if (n == nullptr || n->getFormula() == nullptr) return;
+  delete n->setFormula(nullptr);
+  ++modificationCounter;
+  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->workbookChanged(this);
+  notifyViewsAll(0);
+}
+
+bool xlsBook::removeNameInSheet(const KrString& text, int32_t sheet) {
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    const xlsName* n = AsName(names_.getAt(i));
+    if (n == nullptr || n->getScope() != sheet + 1 || KrString::compare(n->getName(), text) != 0) continue;
+    names_.replaceAt(i, nullptr, false);
+    nameIndexCount_ = -1;
+    ++modificationCounter;
+    notifyViewsNamesChanged();
+    notifyViews(4, 4, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
+    return true;
+  }
+  return false;
+}
+
+void xlsBook::shiftPrintAreaNames(int32_t sheet, bool inserted) {
+  const KrString printArea("Print_Area");
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    xlsName* n = AsName(names_.getAt(i));
+    if (n == nullptr || n->getFormula() == nullptr || n->getScope() <= sheet ||
+        KrString::compare(n->getName(), printArea) != 0)
+      continue;
+    n->setScope(n->getScope() + (inserted ? 1 : -1));
+  }
+  nameIndexCount_ = -1;
+  notifyViewsNamesChanged();
 }
 
 xlsName* xlsBook::findName(const KrString& text, int32_t sheet) const {
@@ -277,6 +456,7 @@ bool xlsBook::isSameWorkbook(const KrString& path, bool keepDirectories) const {
 }
 
 void xlsBook::clear() {
+  notificationsEnabled = 0;
   for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
   xlsCollection::clear();
   xlsOwningList* tables[] = {&fonts_, &cellFormats_, &numberFormats_, &validations_, &names_, &fills_, &borders_};
@@ -285,8 +465,19 @@ void xlsBook::clear() {
     t->clear();
   }
   if (palette_ != nullptr) palette_->clear();
+  window.reset();
   delete dxfs_;
   dxfs_ = nullptr;
+  notifyViewsAll(-1);
+}
+
+void xlsBook::trim() {
+  for (int32_t i = 0; i < getCount(); ++i)
+    if (xlsSheet* sheet = getSheet(i)) sheet->trim();
+  xlsOwningList* tables[] = {&names_, &fonts_, &numberFormats_, &cellFormats_};
+  for (xlsOwningList* t : tables) t->trim();
+  nameIndexCount_ = -1;
+  xlsCollection::trim();
 }
 
 xlsSheet* xlsBook::createSheet(int32_t index) { return new xlsSheet(this, index, auxiliary_, largeGrid_); }
@@ -308,11 +499,106 @@ xlsSheet* xlsBook::addSheet(int32_t position) {
   return sheet;
 }
 
-void xlsBook::removeSheet(int32_t index) {
-  removeRange(index, 1);
+int32_t xlsBook::deleteSheets(int32_t first, int32_t count) {
+  constexpr int32_t kMaxSheets = 32768;
+  // A workbook keeps at least one sheet; a range past the list deletes nothing.
+  if (first < 0 || count < 1 || int64_t{first} + count - 1 >= kMaxSheets || count >= getCount() ||
+      int64_t{first} + count > getCount())
+    return 0;
+  // The deleted sheets' print areas have no sheet left to print.
+  for (int32_t k = 0; k < count; ++k) removeNameInSheet(KrString("Print_Area"), first + k);
+  removeRange(first, count);
   renumberSheets();
-  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
-    bookSet_->peekFormulaContext()->sheetsDeleted(this, index, index);
+  window.onSheetRemoved(getCount());
+  xlsFormulaContext* context = bookSet_ != nullptr ? bookSet_->peekFormulaContext() : nullptr;
+  if (context != nullptr) {
+    // Every name and reference follows its sheet there.
+    context->sheetsDeleted(this, first, first + count - 1);
+  } else {
+    for (int32_t k = 0; k < count; ++k) shiftPrintAreaNames(first, false);
+  }
+  renumberSheets(256);
+  return 1;
+}
+
+int32_t xlsBook::insertSheets(int32_t at, int32_t count) {
+  constexpr int32_t kMaxSheets = 32768;
+  if (at < 0 || at > getCount() || count < 1 || int64_t{at} + count - 1 >= kMaxSheets ||
+      int64_t{getCount()} + count > kMaxSheets)
+    return 0;
+  for (int32_t k = 0; k < count; ++k) {
+    if (addSheet(at + k) != nullptr) {
+      // Without a formula engine nothing else moves the print areas behind.
+      if (bookSet_ == nullptr || bookSet_->peekFormulaContext() == nullptr) shiftPrintAreaNames(at + k, true);
+      continue;
+    }
+    // The sheets made so far go again: the workbook is as it was.
+    if (k > 0) {
+      removeRange(at, k);
+      renumberSheets();
+      if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+        bookSet_->peekFormulaContext()->sheetsDeleted(this, at, at + k - 1);
+      else
+        for (int32_t j = 0; j < k; ++j) shiftPrintAreaNames(at, false);
+    }
+    return 0;
+  }
+  renumberSheets(512);
+  return 1;
+}
+
+int32_t xlsBook::loadSheet(int32_t index, int32_t* status) const {
+  const xlsSheet* sheet = index >= 0 && index < getCount() ? getSheet(index) : nullptr;
+  if (sheet != nullptr && sheet->loaded != 0) return 1;
+  if (status != nullptr) *status = 32;
+  return 0;
+}
+
+xlsSheet* xlsBook::appendSheet() {
+  xlsSheet* sheet = addSheet(getCount());
+  if (sheet != nullptr) notifySheetsChanged();
+  return sheet;
+}
+
+std::unique_ptr<xlsSheetTransfer> xlsBook::prepareSheetCopy(xlsSheet* first, xlsSheet* second) const {
+  auto transfer = std::make_unique<xlsSheetTransfer>();
+  transfer->first = first;
+  transfer->second = second;
+  transfer->firstBook = first != nullptr ? first->getBook() : nullptr;
+  transfer->secondBook = second != nullptr ? second->getBook() : nullptr;
+  transfer->sameSheet = first == second;
+  transfer->sameBook = transfer->firstBook == transfer->secondBook;
+  return transfer;
+}
+
+void xlsBook::setSheetCount(int32_t n) {
+  if (n < 0) n = 0;
+  if (n < getCount()) {
+    removeRange(n, getCount() - n);
+    renumberSheets();
+    return;
+  }
+  while (getCount() < n)
+    if (addSheet(getCount()) == nullptr) return;
+}
+
+void xlsBook::deleteAllSheets() {
+  for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
+  setCount(0);
+}
+
+xlsSheet* xlsBook::findSheetByName(const KrString& name) const {
+  for (int32_t i = 0; i < getCount(); ++i) {
+    xlsSheet* sheet = getSheet(i);
+    if (sheet != nullptr && KrString::compare(sheet->getName(), name) == 0) return sheet;
+  }
+  return nullptr;
+}
+
+void xlsBook::renumberSheets(int32_t code) {
+  renumberSheets();
+  notifyViews(4, code, 0, 0, 0, 32767, xlsRowCount() - 1, xlsColumnCount() - 1);
+  ++modificationCounter;
 }
 
 void xlsBook::renumberSheets() {
@@ -628,11 +914,22 @@ void xlsBook::reset(bool withDefaults) {
   clear();
   resetSettings();
   if (withDefaults) completeDefaults();
+  notifyViewsEverything();
 }
 
 void xlsBook::recalculate(bool onlyWhenAutomatic) {
   if (onlyWhenAutomatic && automaticCalculation == 0) return;
   if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr) bookSet_->peekFormulaContext()->recalculate(this);
+}
+
+void xlsBook::notifyChange(bool onlyWhenAutomatic) {
+  if (onlyWhenAutomatic && automaticCalculation == 0) return;
+  notifyNamesChanged();
+}
+
+void xlsBook::notifyNamesChanged() {
+  if (!auxiliary_ && bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->workbookChanged(this);
 }
 
 void xlsBook::setAutomaticCalculation(uint8_t on) {

@@ -129,21 +129,67 @@ class xlsBook;
 using xlsSheetsChangedHook = void (*)(void* owner, xlsBook* book);
 void xlsSetSheetsChangedHook(xlsSheetsChangedHook hook);
 
+// Two sheets that cells are copied or moved between, their workbooks and
+// whether they are one sheet or of one workbook.
+struct xlsSheetTransfer {
+  xlsSheet* first = nullptr;
+  xlsSheet* second = nullptr;
+  xlsBook* firstBook = nullptr;
+  xlsBook* secondBook = nullptr;
+  bool sameSheet = false;
+  bool sameBook = false;
+};
+
+// An entry the frame's edit support keeps with the workbook while an edit
+// runs (borrowed by the workbook).
+class xlsBookPendingEntry {
+ public:
+  virtual void reset() = 0;
+
+ protected:
+  ~xlsBookPendingEntry() = default;
+};
+
 class xlsBook : public xlsCollection {
  public:
   xlsBook(void* owner, bool auxiliary, bool largeGrid);
   ~xlsBook() override;
 
   void clear() override;
+  // Every sheet, then the tables, then the sheet list drop their unused ends.
+  void trim() override;
+  void compactSheets() { trim(); }
 
   // Sheets.
   xlsSheet* getSheet(int32_t i) const { return static_cast<xlsSheet*>(getAt(i)); }
   virtual xlsSheet* createSheet(int32_t index);
   virtual xlsSheet* addSheet(int32_t position);
-  // Removes (and frees) the sheet at `index`: the sheets after it are
-  // renumbered and their 3-D references follow.
-  void removeSheet(int32_t index);
+  // Removes (and frees) the sheets first..first+count-1: the sheets after
+  // them are renumbered and their 3-D references follow, and the print area
+  // of the first goes with it. 1, or 0 with nothing changed when the range
+  // leaves the list or would leave the workbook without a sheet.
+  int32_t deleteSheets(int32_t first, int32_t count);
+  int32_t removeSheet(int32_t index) { return deleteSheets(index, 1); }
+  // count new sheets from `at` (0..the sheet count): 1, or 0 with nothing
+  // changed for a bad place or count, or past 32,768 sheets.
+  int32_t insertSheets(int32_t at, int32_t count);
+  // Whether the sheet at `index` is read: 1; otherwise 0 with the status 32
+  // (a workbook's own answer: the frame reads sheets through its importer).
+  int32_t loadSheet(int32_t index, int32_t* status) const;
+  // A new sheet at the end with its defaults; the owner hears of it.
+  xlsSheet* appendSheet();
+  // The record a copy or move of cells between two sheets works from (the
+  // caller's).
+  std::unique_ptr<xlsSheetTransfer> prepareSheetCopy(xlsSheet* first, xlsSheet* second) const;
+  // Cuts the list to n sheets or appends new ones up to n.
+  void setSheetCount(int32_t n);
+  void deleteAllSheets();
+  // The first sheet of exactly that name; null when none.
+  xlsSheet* findSheetByName(const KrString& name) const;
   void renumberSheets();
+  // The same, then the views are told (flags 4 and the code) and the
+  // change counter rises.
+  void renumberSheets(int32_t code);
 
   // Fonts.
   int32_t getFontCount() const { return fonts_.getCount(); }
@@ -180,6 +226,8 @@ class xlsBook : public xlsCollection {
     return getCellFormatAt(cell == nullptr ? 0 : cell->getFormatIndex());
   }
   int32_t addCellFormat(xlsCellFormat* format) { return cellFormats_.add(format); }
+  // The last cell format equal to `format`; -1 when none.
+  int32_t findCellFormat(const xlsCellFormat* format) const;
   // The index of an equal format (the given one is then deleted) or of the new one.
   int32_t registerCellFormat(xlsCellFormat* format);
   xlsCollection* cellFormatList() { return &cellFormats_; }
@@ -207,6 +255,27 @@ class xlsBook : public xlsCollection {
   xlsObj* getNameAt(int32_t i) const { return names_.getAt(i); }
   // Takes ownership of a defined name; its index in the list.
   int32_t addName(class xlsName* name);
+  // The name at `index`, made (empty, growing the list) when the slot holds none.
+  class xlsName* getOrCreateName(int32_t index);
+  // The first name shown exactly as `text`, in any scope; -1 (null) when none.
+  int32_t findNameIndex(const KrString& text) const;
+  class xlsName* findName(const KrString& text) const;
+  // The same among the names of one sheet (scope sheet + 1) that hold a
+  // formula; -1 when none.
+  int32_t findNameIndexInSheet(const KrString& text, int32_t sheet) const;
+  // Defines the workbook name `text` (found by its exact text, else made) as
+  // formulaText (UTF-8, no "="; read from sheet `sheet`, A1): 1, or 0 with
+  // nothing changed when the text is no valid name or the formula does not
+  // read.
+  int32_t defineName(const KrString& text, const std::string& formulaText, int32_t sheet);
+  // Drops the formula of the name at `index` (the name stays).
+  void removeName(int32_t index);
+  // Takes the sheet's own name of that text out of the list (its slot stays
+  // empty, so that the indexes of the others hold); false when there is none.
+  bool removeNameInSheet(const KrString& text, int32_t sheet);
+  // The print areas of the sheets after `sheet` one sheet on (inserted) or
+  // back (removed).
+  void shiftPrintAreaNames(int32_t sheet, bool inserted);
   // The defined name of that text (caseless) seen from a sheet: the sheet's
   // own name first, then the workbook's; sheet -1 looks at workbook names only.
   class xlsName* findName(const KrString& text, int32_t sheet) const;
@@ -254,6 +323,44 @@ class xlsBook : public xlsCollection {
   // workbook tells nobody.
   void notifySheetsChanged();
   xlsFormulaContext* getFormulaContext() { return bookSet_ == nullptr ? nullptr : bookSet_->getFormulaContext(); }
+
+  // The views' listeners, in the order they came (one may come more than
+  // once); every registration counts. Removing one takes out each of its
+  // registrations. The workbook stays when the count falls to 0: its
+  // document owns it and frees it.
+  void addListener(class xlsBookListener* listener);
+  void removeListener(class xlsBookListener* listener);
+  int32_t getListenerCount() const { return static_cast<int32_t>(listeners_.size()); }
+  // The pending entries: appended in order; removing one takes out every
+  // occurrence, the others keeping their order; null empties the list.
+  void addPending(xlsBookPendingEntry* entry) {
+    if (entry != nullptr) pending_.push_back(entry);
+  }
+  void removePending(xlsBookPendingEntry* entry);
+  const std::vector<xlsBookPendingEntry*>& getPending() const { return pending_; }
+  int32_t getViewRefCount() const { return viewRefs_; }
+  // One view reference less (never below 0; the workbook is not freed here).
+  void releaseRef() {
+    if (viewRefs_ > 0) --viewRefs_;
+  }
+  // Notices go to the listeners only while this is set (off for a new or
+  // cleared workbook; callers turn it on around a notice they mean to send).
+  uint8_t notificationsEnabled = 0;
+  // Tells every listener of a change between the corners (sheet, row,
+  // column): flags 0x80 has every sheet work out its used range first;
+  // flags 0x02 and 0x08 add 0x40 and 0x80 to the code.
+  void notifyViews(int32_t flags, int32_t code, int32_t sheet1, int32_t row1, int32_t col1, int32_t sheet2,
+                   int32_t row2, int32_t col2);
+  // The whole workbook (code 63), and everything (flags -1, code 255).
+  void notifyViewsAll(int32_t flags);
+  void notifyViewsEverything();
+  // Cells of a sheet changed (the sheet and two words), and the names
+  // changed, to every listener while notices are on.
+  void notifyViewsCellsChanged(int32_t sheet, int32_t a, int32_t b);
+  void notifyViewsNamesChanged();
+  // A query the listeners answer in turn, each given the answer so far (16
+  // bits); `start` when notices are off or nobody listens.
+  int16_t queryViews(int16_t start);
   // Reads `text` as a reference in sheet `sheetIndex` (areas, cells and
   // their unions, "A1:B2,D4"): true with its areas in `out`; otherwise (or
   // without a formula engine) false with `out` emptied.
@@ -278,6 +385,13 @@ class xlsBook : public xlsCollection {
   // -1 (no compound-file reader) on failure; result 3 for text.
   int32_t load(const KrString& path, int32_t* status);
   void recalculate(bool onlyWhenAutomatic);
+  // The formula engine hears that the workbook changed (not, when asked
+  // only for automatic calculation, while it calculates by hand) or that its
+  // names or sheets did; the owner hears that the workbook changed. A
+  // workbook that takes no part in calculation tells nobody.
+  void notifyChange(bool onlyWhenAutomatic);
+  void notifyNamesChanged();
+  void notifyOwnerChanged() { notifySheetsChanged(); }
   // The loader's request for a recalculation (a file saved without
   // recalculating), ignored by a workbook that takes no part in
   // calculation. The sheets are read on demand, so nothing can be computed
@@ -289,6 +403,15 @@ class xlsBook : public xlsCollection {
   bool isRecalcRequested() const { return recalcRequested_; }
   void clearRecalcRequest() { recalcRequested_ = false; }
   void setAutomaticCalculation(uint8_t on);
+  // The edit mode: switched on from off, the workbook calculates
+  // automatically from then on. The edit flag is kept for its callers.
+  void setEditMode(uint8_t on) {
+    if (on != 0 && editMode_ == 0) automaticCalculation = 1;
+    editMode_ = on;
+  }
+  uint8_t getEditMode() const { return editMode_; }
+  void setEditFlag(uint8_t value) { editFlag_ = value; }
+  uint8_t getEditFlag() const { return editFlag_; }
 
   KrString name;
   // The style a pivot table whose own style is unknown takes (the styles
@@ -379,6 +502,11 @@ class xlsBook : public xlsCollection {
   xlsOwningList borders_;
   xlsNumFormatContext numFormatContext_;
   std::vector<int32_t> visible_;
+  std::vector<class xlsBookListener*> listeners_;  // borrowed
+  int32_t viewRefs_ = 0;
+  std::vector<xlsBookPendingEntry*> pending_;  // borrowed
+  uint8_t editMode_ = 0;
+  uint8_t editFlag_ = 0;
 };
 
 // Marks a workbook as being read from its file for a scope: the cells read

@@ -148,9 +148,13 @@ void xlsFont::set(int32_t heightTwips, const KrString& face, uint8_t isBold, uin
   faceName = face;
   bold = isBold;
   italic = isItalic;
+  // No outline, strike-out, underline or shadow, the automatic colour.
   style3 = 0;
   strikeout = 0;
   for (uint8_t& s : style) s = 0;
+  underline = 0;
+  extraWord = -1;
+  colourIndex = 0;
   script = 0;
 }
 

@@ -507,6 +507,12 @@ xlsHyperlinkList* xlsSheet::getHyperlinks() {
   return hyperlinks_;
 }
 
+void xlsSheet::adoptSummaryProperties(KrDocProperties* properties) {
+  if (properties == summary_) return;
+  delete summary_;
+  summary_ = properties;
+}
+
 KrDocProperties* xlsSheet::summaryProperties() {
   if (summary_ == nullptr) summary_ = new KrDocProperties();
   return summary_;

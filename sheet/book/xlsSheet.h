@@ -571,6 +571,14 @@ class xlsSheet : public xlsCollection {
   // first use; owned).
   class KrDocProperties* summaryProperties();
   const class KrDocProperties* peekSummaryProperties() const { return summary_; }
+  // Hands the properties (null: none) over to the caller, and takes them
+  // from another sheet (its own, if any, go).
+  class KrDocProperties* takeSummaryProperties() {
+    class KrDocProperties* taken = summary_;
+    summary_ = nullptr;
+    return taken;
+  }
+  void adoptSummaryProperties(class KrDocProperties* properties);
   // The conditional formats a binary workbook's reader kept (made on first
   // use; owned).
   class xlsCondFormatBlocks* getCondFormatBlocks();

@@ -30,6 +30,7 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/book/xlsAutoFilter.h"
+#include "common/services/KrSummaryInfo.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCondFormat.h"
@@ -932,6 +933,13 @@ int32_t xlsFrame::undo(bool forget) {
     }
   }
   forgetVanishedObjects();
+  // The workbook's listeners hear of the change whatever its notices are set to.
+  if (book != nullptr) {
+    const uint8_t notices = book->notificationsEnabled;
+    book->notificationsEnabled = 1;
+    book->notifyViewsAll(0);
+    book->notificationsEnabled = notices;
+  }
   afterChange(told);
   return 1;
 }
@@ -1186,6 +1194,8 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
   const int32_t at = position >= 0 && position < getTabCount() ? getSheetIndexAtTab(position) : book->getCount();
   xlsSheet* sheet = book->addSheet(at);
   if (sheet == nullptr) return 0;
+  // The file's summary stays with the sheet that holds it.
+  if (std::max(m_nSummarySheet, 0) >= at) m_nSummarySheet = std::max(m_nSummarySheet, 0) + 1;
   if (m_pUndo != nullptr) {
     m_pUndo->raiseLevel();
     // The sheets from the new one on moved one place.
@@ -1250,8 +1260,34 @@ int32_t xlsFrame::deleteSheet(int32_t position, int32_t* zoomAfter) {
     next = getSheetIndexAtTab(tab);
   }
   if (next >= 0) setCurrentSheet(next);
+  // The running filter is the sheet's now on view: the deleted sheet's goes
+  // with it, the new one's is set up again.
+  if (m_pActiveFilter != nullptr && m_pActiveFilter == sheet->getAutoFilter()) m_pActiveFilter = nullptr;
+  restoreAutoFilterOf(getCurrentSheetIndex());
+  if (xlsSheetController* controller = ControllerOf(m_pDocWindow.get())) controller->forgetSheet(sheet);
   m_pPaintedSheet = nullptr;
-  book->removeSheet(index);
+  // The file's summary goes with the sheet that holds it: it is kept for
+  // the sheet that takes the place.
+  const int32_t holder = std::max(m_nSummarySheet, 0);
+  KrDocProperties* summary = holder == index ? sheet->takeSummaryProperties() : nullptr;
+  // A workbook that refuses keeps the sheet: the view stays where it went
+  // and the history already dropped stays dropped.
+  if (book->removeSheet(index) != 1) {
+    sheet->adoptSummaryProperties(summary);
+    rebuildTabList(0);
+    return 0;
+  }
+  if (holder > index) {
+    m_nSummarySheet = holder - 1;
+  } else if (holder == index) {
+    m_nSummarySheet = index < book->getCount() ? index : book->getCount() - 1;
+    xlsSheet* heir = book->getSheet(m_nSummarySheet);
+    if (heir != nullptr)
+      heir->adoptSummaryProperties(summary);
+    else
+      delete summary;
+  }
+  view->setFlagA(false);
   rebuildTabList(0);
   setCurrentSheet(next > index ? next - 1 : next);
   afterChange(true);
@@ -1343,6 +1379,8 @@ int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition
   // Where each sheet goes, for the records kept for undo.
   std::vector<int32_t> map(static_cast<size_t>(sheets));
   for (int32_t i = 0; i < sheets; ++i) map[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
+  // The file's summary stays with the sheet that holds it.
+  if (std::max(m_nSummarySheet, 0) < sheets) m_nSummarySheet = map[static_cast<size_t>(std::max(m_nSummarySheet, 0))];
   const int32_t current = getCurrentSheetIndex();
   if (m_pUndo != nullptr) {
     m_pUndo->raiseLevel();
@@ -1356,6 +1394,8 @@ int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition
     if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
       book->getBookSet()->peekFormulaContext()->sheetMoved(book, a, b);
   }
+  // The views hear of the sheets' new places once.
+  book->renumberSheets(1024);
   rebuildTabList(0);
   // The tabs selected together were kept by place: the group ends, the
   // current sheet alone is selected where it went.

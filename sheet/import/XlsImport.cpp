@@ -943,7 +943,7 @@ void XlsImport::finishGlobals() {
 }
 
 void XlsImport::removeSheet(int32_t index) {
-  book_->removeSheet(index);
+  if (book_->removeSheet(index) != 1) return;
   sheets_.erase(sheets_.begin() + index);
   codec_->ownSheetRemoved(index);
   const int32_t active = book_->window.getActiveSheet();

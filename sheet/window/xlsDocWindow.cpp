@@ -33,12 +33,16 @@ xlsDocWindow::xlsDocWindow(int32_t owner, xlsBook* book, bool loading) : xlsWnd(
   m_pListener = std::make_unique<xlsDocWindowListener>(book != nullptr && book->isLargeGrid());
   m_pSheetView->addListener(m_pListener.get());
   m_pController = std::make_unique<xlsSheetController>(m_pSheetView.get());
+  // The window's listener hears the workbook too.
+  if (xlsBook* shown = m_pSheetView->getBook()) shown->addListener(m_pListener.get());
 }
 
 xlsDocWindow::~xlsDocWindow() {
   // The controller goes first, then the view before its listener and the
   // container (the base's).
   m_pController.reset();
+  if (xlsBook* shown = m_pSheetView != nullptr ? m_pSheetView->getBook() : nullptr)
+    shown->removeListener(m_pListener.get());
   m_pSheetView.reset();
   m_pListener.reset();
 }

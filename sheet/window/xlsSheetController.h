@@ -126,6 +126,12 @@ class xlsSheetController : public xlsCaptureController {
   // The block a later paste takes (a copy of the range of the sheet).
   void setPendingSource(xlsSheet* sheet, const xlsRange& range);
   bool hasPendingSource() const { return pending_ != nullptr; }
+  // A sheet about to go: a pending block taken from it is forgotten.
+  void forgetSheet(const xlsSheet* sheet) {
+    if (sheet == nullptr || pendingSheet_ != sheet) return;
+    pending_.reset();
+    pendingSheet_ = nullptr;
+  }
   // Pastes the pending block onto the selection on every selected tab:
   // 1 pasted, 0 nothing (none pending, overlapping, too sparse a
   // destination), or the refusal.

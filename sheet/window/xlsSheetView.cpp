@@ -50,10 +50,14 @@ xlsSheetView::xlsSheetView(xlsBook* book, xlsWndContainer* owner) : m_pBook(book
   dropBookWindow();
   dropSettings();
   if (getSheetCount() > 0) getBookWindow();
+  // The workbook's notices reach the view.
+  m_pBook->addListener(this);
   m_bImageStale = true;
 }
 
 xlsSheetView::~xlsSheetView() {
+  // Its workbook outlives it (the frame lets the window go first).
+  if (m_pBook != nullptr) m_pBook->removeListener(this);
   if (m_pOwner != nullptr && m_pOwner->getView() == this) m_pOwner->attach(nullptr);
 }
 
@@ -225,7 +229,9 @@ void xlsSheetView::selectSheet(xlsBook* book, int32_t index, int32_t flags) {
     if ((flags & 0xFF) != 0 || changedBook) dropBookWindow();
     m_pSheet = sheet;
     if (changedBook) {
+      m_pBook->removeListener(this);
       m_pBook = book;
+      m_pBook->addListener(this);
       m_pOwnBook.reset();
     }
   }

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/notes/xlsComment.h"
+#include "sheet/notes/xlsName.h"
 #include "sheet/book/xlsCondFormat.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetMemory.h"
@@ -83,6 +86,403 @@ TEST(SheetOperations, AWorkbookRefusesASheetPastItsLimit) {
     // Back to the one sheet (the added one deleted with the places).
     f.book->setCount(1, true);
   }
+}
+
+namespace {
+
+// A sheet-scoped print area (scope = sheet index + 1) holding a formula.
+xlsName* AddPrintArea(xlsBook* book, int32_t scope) {
+  auto* name = new xlsName(book);
+  name->setName(KrString("Print_Area"));
+  name->setScope(scope);
+  EXPECT_EQ(name->compileFormula(nullptr, 0, 0, "1"), 0);
+  book->addName(name);
+  return name;
+}
+
+// The scopes of the print areas left, in list order.
+std::vector<int32_t> PrintAreaScopes(const xlsBook* book) {
+  std::vector<int32_t> scopes;
+  for (int32_t i = 0; i < book->getNameCount(); ++i) {
+    const auto* n = static_cast<const xlsName*>(book->getNameAt(i));
+    if (n != nullptr && KrString::compare(n->getName(), KrString("Print_Area")) == 0) scopes.push_back(n->getScope());
+  }
+  return scopes;
+}
+
+std::vector<std::string> SheetNames(const xlsBook* book) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < book->getCount(); ++i) {
+    const KrString& n = book->getSheet(i)->getName();
+    std::string s;
+    for (int32_t k = 0; k < n.length(); ++k) s += static_cast<char>(n.at(k).unicode());
+    names.push_back(s);
+  }
+  return names;
+}
+
+}  // namespace
+
+// A workbook deletes sheets only inside its list and keeps one at least; a
+// refusal changes nothing. The deleted sheet's print area goes with it and
+// the print areas of the sheets behind it follow them, with or without a
+// formula engine.
+TEST(SheetOperations, AWorkbookDeletesSheetsInsideItsListAndTheirPrintAreasFollow) {
+  for (const bool engine : {false, true}) {
+    SCOPED_TRACE(engine);
+    Fixture f;
+    for (int32_t i = 1; i < 5; ++i) f.book->addSheet(i);
+    for (int32_t i = 0; i < 5; ++i) f.book->getSheet(i)->setName(KrString(std::string(1, static_cast<char>('A' + i)).c_str()));
+    if (engine) ASSERT_NE(f.book->getFormulaContext(), nullptr);
+    const struct {
+      int32_t first, count;
+    } kRefused[] = {{-1, 1}, {0, 0}, {0, 5}, {4, 2}, {5, 1}, {32768, 1}};
+    for (const auto& r : kRefused) {
+      SCOPED_TRACE(r.first * 10 + r.count);
+      EXPECT_EQ(f.book->deleteSheets(r.first, r.count), 0);
+      EXPECT_EQ(SheetNames(f.book.get()), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    }
+    // Sheet 2 of 5 goes; the print area of sheet 4 is sheet 3's afterwards.
+    AddPrintArea(f.book.get(), 2);
+    AddPrintArea(f.book.get(), 4);
+    EXPECT_EQ(f.book->removeSheet(1), 1);
+    EXPECT_EQ(SheetNames(f.book.get()), (std::vector<std::string>{"A", "C", "D", "E"}));
+    EXPECT_EQ(PrintAreaScopes(f.book.get()), std::vector<int32_t>{3});
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(f.book->getSheet(i)->getSheetIndex(), i);
+    EXPECT_EQ(f.book->deleteSheets(1, 2), 1);
+    EXPECT_EQ(SheetNames(f.book.get()), (std::vector<std::string>{"A", "E"}));
+  }
+}
+
+// Sheets are inserted in a run at a place from 0 to the sheet count, never
+// past 32,768 in all; the print areas of the sheets behind make room.
+TEST(SheetOperations, AWorkbookInsertsARunOfSheetsWithinItsLimits) {
+  Fixture f;
+  f.sheet->setName(KrString("A"));
+  f.book->addSheet(1)->setName(KrString("B"));
+  AddPrintArea(f.book.get(), 2);
+  const struct {
+    int32_t at, count, answer, sheets;
+  } kCases[] = {
+      {-1, 1, 0, 2}, {3, 1, 0, 2}, {0, 0, 0, 2}, {1, 32767, 0, 2},  // the total would pass 32,768
+      {1, 2, 1, 4},  {4, 1, 1, 5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.at * 100000 + c.count);
+    EXPECT_EQ(f.book->insertSheets(c.at, c.count), c.answer);
+    EXPECT_EQ(f.book->getCount(), c.sheets);
+  }
+  EXPECT_EQ(SheetNames(f.book.get())[0], "A");
+  EXPECT_EQ(SheetNames(f.book.get())[3], "B");
+  EXPECT_EQ(PrintAreaScopes(f.book.get()), std::vector<int32_t>{4});
+  f.book->setSheetCount(2);
+  EXPECT_EQ(f.book->getCount(), 2);
+  f.book->setSheetCount(3);
+  ASSERT_EQ(f.book->getCount(), 3);
+  EXPECT_NE(f.book->getSheet(2), nullptr);
+}
+
+// Names looked up by their exact text, in any scope or in one sheet's; a
+// removed formula leaves the name, a name taken out leaves its slot empty
+// so that the others keep their indexes.
+TEST(SheetOperations, NamesAreFoundMadeAndTakenOutByIndex) {
+  Fixture f;
+  auto add = [&](const char* text, int32_t scope, bool formula) {
+    auto* n = new xlsName(f.book.get());
+    n->setName(KrString(text));
+    n->setScope(scope);
+    if (formula) EXPECT_EQ(n->compileFormula(nullptr, 0, 0, "2"), 0);
+    return f.book->addName(n);
+  };
+  const int32_t plain = add("Rate", 0, false);
+  const int32_t sheetRate = add("Rate", 1, true);
+  const int32_t total = add("Total", 1, true);
+  const struct {
+    const char* text;
+    int32_t sheet;  // -2: any scope
+    int32_t index;
+  } kFinds[] = {
+      {"Rate", -2, plain}, {"rate", -2, -1}, {"Rate", 0, sheetRate}, {"Rate", -1, -1},  // no formula
+      {"Total", 0, total}, {"Total", 1, -1}, {"Nothing", -2, -1},
+  };
+  for (const auto& c : kFinds) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.sheet));
+    const int32_t got = c.sheet == -2 ? f.book->findNameIndex(KrString(c.text))
+                                      : f.book->findNameIndexInSheet(KrString(c.text), c.sheet);
+    EXPECT_EQ(got, c.index);
+    if (c.sheet == -2)
+      EXPECT_EQ(f.book->findName(KrString(c.text)), c.index < 0 ? nullptr : f.book->getNameAt(c.index));
+  }
+  f.book->removeName(total);
+  ASSERT_NE(f.book->getNameAt(total), nullptr);
+  EXPECT_EQ(static_cast<const xlsName*>(f.book->getNameAt(total))->getFormula(), nullptr);
+  EXPECT_EQ(f.book->findNameIndexInSheet(KrString("Total"), 0), -1);
+  EXPECT_TRUE(f.book->removeNameInSheet(KrString("Rate"), 0));
+  EXPECT_FALSE(f.book->removeNameInSheet(KrString("Rate"), 0));
+  EXPECT_EQ(f.book->getNameAt(sheetRate), nullptr);
+  EXPECT_EQ(f.book->findNameIndex(KrString("Total")), total);
+  // A slot past the list is made; an empty one is filled; a held one answered.
+  xlsName* made = f.book->getOrCreateName(6);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(f.book->getNameCount(), 7);
+  EXPECT_EQ(f.book->getNameAt(6), made);
+  EXPECT_NE(f.book->getOrCreateName(sheetRate), nullptr);
+  EXPECT_EQ(f.book->getOrCreateName(plain), f.book->getNameAt(plain));
+  EXPECT_EQ(f.book->getOrCreateName(-1), nullptr);
+}
+
+// A cell format is found from the end of the list; a sheet by its exact name.
+TEST(SheetOperations, CellFormatsFromTheEndAndSheetsByTheirExactName) {
+  Fixture f;
+  f.sheet->setName(KrString("Data"));
+  xlsCellFormat probe;
+  probe.fontIndex = 3;
+  auto* first = new xlsCellFormat();
+  first->fontIndex = 3;
+  auto* second = new xlsCellFormat();
+  second->fontIndex = 3;
+  const int32_t before = f.book->getCellFormatCount();
+  f.book->addCellFormat(first);
+  const int32_t last = f.book->addCellFormat(second);
+  EXPECT_EQ(last, before + 1);
+  EXPECT_EQ(f.book->findCellFormat(&probe), last);
+  probe.fontIndex = 77;
+  EXPECT_EQ(f.book->findCellFormat(&probe), -1);
+  EXPECT_EQ(f.book->findCellFormat(nullptr), -1);
+  EXPECT_EQ(f.book->findSheetByName(KrString("Data")), f.sheet);
+  EXPECT_EQ(f.book->findSheetByName(KrString("data")), nullptr);
+  // A sheet not read answers 0 with the status 32; a read one 1.
+  const struct {
+    int32_t index;
+    uint8_t loaded;
+    int32_t answer, status;
+  } kLoads[] = {{0, 1, 1, 7}, {0, 0, 0, 32}, {5, 1, 0, 32}};
+  for (const auto& c : kLoads) {
+    f.sheet->loaded = c.loaded;
+    int32_t status = 7;
+    EXPECT_EQ(f.book->loadSheet(c.index, &status), c.answer) << c.index << " " << int(c.loaded);
+    EXPECT_EQ(status, c.status);
+  }
+  f.sheet->loaded = 1;
+}
+
+// A defined name takes a valid text and a formula that reads; a second
+// definition replaces the first one's formula in the same name.
+TEST(SheetOperations, NamesAreDefinedFromTheirFormulaText) {
+  Fixture f;
+  f.number(0, 0, 4);
+  const struct {
+    const char* text;
+    const char* formula;
+    int32_t answer;
+  } kCases[] = {
+      {"A1", "1", 0},  // a cell reference, not a name
+      {"1st", "1", 0}, {"Rate", "(1", 0}, {"Rate", "$A$1*2", 1}, {"Rate", "$A$1*3", 1}, {"Rate", "(", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.formula);
+    const int32_t stamp = f.book->modificationCounter;
+    EXPECT_EQ(f.book->defineName(KrString(c.text), c.formula, 0), c.answer);
+    EXPECT_EQ(f.book->modificationCounter, stamp + c.answer);
+  }
+  EXPECT_EQ(f.book->getNameCount(), 1);
+  const int32_t at = f.book->findNameIndex(KrString("Rate"));
+  ASSERT_EQ(at, 0);
+  const auto* rate = static_cast<const xlsName*>(f.book->getNameAt(at));
+  ASSERT_NE(rate->getFormula(), nullptr);
+  EXPECT_EQ(rate->getFormula()->toText(0, 0), "$A$1*3");  // the failed one kept it
+  EXPECT_EQ(rate->getScope(), 0);
+}
+
+// A font set for the defaults keeps nothing of what it held before.
+TEST(SheetOperations, AFontSetForTheDefaultsClearsTheRest) {
+  xlsFont font;
+  font.colourIndex = 10, font.underline = 1, font.style[0] = 1, font.strikeout = 1, font.style3 = 1;
+  font.extraWord = 0, font.script = 2;
+  font.set(200, KrString("Arial"), 1, 0);
+  EXPECT_EQ(font.height, 200);
+  EXPECT_EQ(font.bold, 1);
+  EXPECT_EQ(font.italic, 0);
+  const struct {
+    const char* field;
+    int32_t value, wanted;
+  } kFields[] = {{"colour", font.colourIndex, 0}, {"underline", font.underline, 0}, {"underline kind", font.style[0], 0},
+                 {"strike", font.strikeout, 0},   {"outline", font.style3, 0},       {"shadow", font.extraWord, -1},
+                 {"script", font.script, 0}};
+  for (const auto& c : kFields) EXPECT_EQ(c.value, c.wanted) << c.field;
+}
+
+// Trimming drops the empty slots at the end of the sheet list and the tables.
+TEST(SheetOperations, ATrimmedWorkbookDropsTheEmptyEnds) {
+  Fixture f;
+  f.book->getOrCreateName(0)->setName(KrString("Kept"));
+  f.book->getOrCreateName(3);
+  f.book->removeNameInSheet(KrString(""), -1);
+  ASSERT_EQ(f.book->getNameAt(3), nullptr);
+  ASSERT_EQ(f.book->getNameCount(), 4);
+  f.book->setCount(3);  // two empty places behind the sheet
+  f.book->trim();
+  EXPECT_EQ(f.book->getNameCount(), 1);
+  EXPECT_EQ(f.book->getCount(), 1);
+  EXPECT_EQ(f.book->getSheet(0), f.sheet);
+}
+
+// An appended sheet goes last and its owner hears of it; a copy between
+// sheets knows whether it stays in one sheet or one workbook.
+TEST(SheetOperations, AppendedSheetsAndTheRecordOfACopyBetweenSheets) {
+  static int32_t told = 0;
+  told = 0;
+  xlsSetSheetsChangedHook([](void*, xlsBook*) { ++told; });
+  Fixture f;
+  xlsSheet* added = f.book->appendSheet();
+  xlsSetSheetsChangedHook(nullptr);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(f.book->getSheet(1), added);
+  EXPECT_EQ(added->getSheetIndex(), 1);
+  EXPECT_EQ(told, 1);
+  xlsBook other(nullptr, false, false);
+  xlsSheet* elsewhere = other.addSheet(0);
+  const struct {
+    xlsSheet* second;
+    bool sameSheet, sameBook;
+  } kCases[] = {{f.sheet, true, true}, {added, false, true}, {elsewhere, false, false}};
+  for (const auto& c : kCases) {
+    const std::unique_ptr<xlsSheetTransfer> t = f.book->prepareSheetCopy(f.sheet, c.second);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->first, f.sheet);
+    EXPECT_EQ(t->second, c.second);
+    EXPECT_EQ(t->firstBook, f.book.get());
+    EXPECT_EQ(t->secondBook, c.second->getBook());
+    EXPECT_EQ(t->sameSheet, c.sameSheet);
+    EXPECT_EQ(t->sameBook, c.sameBook);
+  }
+}
+
+namespace {
+
+// A view's listener that writes down the notices it hears.
+struct HeardNotices : xlsBookListener {
+  explicit HeardNotices(std::vector<std::string>* log, const char* name) : log_(log), name_(name) {}
+  int32_t bookEvent7(const xlsListenerArgs& x) override {
+    log_->push_back(name_ + " " + std::to_string(x.a) + " " + std::to_string(x.b) + " " + std::to_string(x.c) + ":" +
+                    std::to_string(x.d) + ":" + std::to_string(x.e) + "-" + std::to_string(x.f) + ":" +
+                    std::to_string(x.g) + ":" + std::to_string(x.h));
+    return 0;
+  }
+  int32_t bookEvent4(const xlsListenerArgs& x) override {
+    log_->push_back(name_ + " cells " + std::to_string(x.a) + " " + std::to_string(x.b) + " " + std::to_string(x.c));
+    return 0;
+  }
+  int32_t bookEvent12(const xlsListenerArgs& x) override { return x.e + add_; }
+  int32_t bookEvent13(const xlsListenerArgs&) override {
+    log_->push_back(name_ + " names");
+    return 0;
+  }
+  std::vector<std::string>* log_;
+  std::string name_;
+  int32_t add_ = 0;
+};
+
+}  // namespace
+
+// The workbook's notices reach its listeners in the order they came, only
+// while notices are on; the flags add their bits to the code; a listener
+// taken out hears nothing more and every registration of it counts.
+TEST(SheetOperations, ListenersHearTheWorkbooksNoticesWhileTheyAreOn) {
+  Fixture f;
+  std::vector<std::string> log;
+  HeardNotices first(&log, "first"), second(&log, "second");
+  f.book->addListener(&first);
+  f.book->addListener(&second);
+  f.book->addListener(&first);
+  EXPECT_EQ(f.book->getViewRefCount(), 3);
+  f.book->notifyViews(4, 1, 0, 2, 3, 0, 4, 5);
+  EXPECT_TRUE(log.empty());  // a new workbook sends none
+  f.book->notificationsEnabled = 1;
+  const struct {
+    int32_t flags, code;
+    const char* heard;
+  } kCodes[] = {{4, 1, "4 1"}, {2, 1, "2 65"}, {8, 1, "8 129"}, {10, 4, "10 196"}};
+  for (const auto& c : kCodes) {
+    log.clear();
+    f.book->notifyViews(c.flags, c.code, 0, 2, 3, 0, 4, 5);
+    const std::string tail = std::string(" ") + c.heard + " 0:2:3-0:4:5";
+    EXPECT_EQ(log, (std::vector<std::string>{"first" + tail, "second" + tail, "first" + tail})) << c.flags;
+  }
+  // Cells and names, and a query each listener adds its part to.
+  log.clear();
+  f.book->notifyViewsCellsChanged(0, 1, 0);
+  f.book->notifyViewsNamesChanged();
+  EXPECT_EQ(log, (std::vector<std::string>{"first cells 0 1 0", "second cells 0 1 0", "first cells 0 1 0",
+                                           "first names", "second names", "first names"}));
+  // Sheets inserted and deleted are told with their codes, 512 and 256.
+  log.clear();
+  ASSERT_EQ(f.book->insertSheets(1, 1), 1);
+  ASSERT_EQ(f.book->deleteSheets(1, 1), 1);
+  std::vector<std::string> sheetNotices;
+  for (const std::string& line : log)
+    if (line.rfind("first 4 ", 0) == 0) sheetNotices.push_back(line.substr(0, 11));
+  EXPECT_EQ(sheetNotices, (std::vector<std::string>{"first 4 512", "first 4 512", "first 4 256", "first 4 256"}));
+  first.add_ = 1, second.add_ = 10;
+  EXPECT_EQ(f.book->queryViews(100), 112);
+  f.book->notificationsEnabled = 0;
+  EXPECT_EQ(f.book->queryViews(100), 100);
+  f.book->notificationsEnabled = 1;
+  f.book->removeListener(&first);
+  EXPECT_EQ(f.book->getViewRefCount(), 1);
+  EXPECT_EQ(f.book->getListenerCount(), 1);
+  log.clear();
+  f.book->notifyViewsAll(0);
+  f.book->notifyViewsEverything();
+  const std::string last = std::to_string(xlsRowCount() - 1) + ":" + std::to_string(xlsColumnCount() - 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"second 0 63 0:0:0-32767:" + last, "second -1 255 0:0:0-32767:" + last}));
+  // Cleared, the workbook sends none until they are turned on again.
+  f.book->clear();
+  log.clear();
+  f.book->notifyViewsAll(0);
+  EXPECT_TRUE(log.empty());
+  f.book->removeListener(&second);
+  EXPECT_EQ(f.book->getViewRefCount(), 0);
+  f.book->addListener(&second);
+  f.book->releaseRef();
+  f.book->releaseRef();
+  EXPECT_EQ(f.book->getViewRefCount(), 0);  // the workbook stays, its count at 0
+  EXPECT_EQ(f.book->getListenerCount(), 1);
+}
+
+// Switching the edit mode on from off turns automatic calculation on; on
+// again, or off, it does not touch it.
+TEST(SheetOperations, TheEditModeSwitchedOnCalculatesAutomatically) {
+  Fixture f;
+  const struct {
+    uint8_t mode, automaticBefore, automaticAfter;
+  } kSteps[] = {{0, 0, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 0}, {1, 0, 1}};
+  for (const auto& c : kSteps) {
+    f.book->automaticCalculation = c.automaticBefore;
+    f.book->setEditMode(c.mode);
+    EXPECT_EQ(f.book->automaticCalculation, c.automaticAfter) << int(c.mode);
+    EXPECT_EQ(f.book->getEditMode(), c.mode);
+  }
+  f.book->setEditFlag(3);
+  EXPECT_EQ(f.book->getEditFlag(), 3);
+}
+
+// Pending entries keep their order; one taken out goes everywhere it
+// stood, and null empties the list.
+TEST(SheetOperations, PendingEntriesAreTakenOutEverywhereTheyStand) {
+  struct Entry : xlsBookPendingEntry {
+    void reset() override {}
+  } a, b, c;
+  Fixture f;
+  for (xlsBookPendingEntry* e : {static_cast<xlsBookPendingEntry*>(&a), static_cast<xlsBookPendingEntry*>(&b),
+                                 static_cast<xlsBookPendingEntry*>(&a), static_cast<xlsBookPendingEntry*>(&c),
+                                 static_cast<xlsBookPendingEntry*>(nullptr)})
+    f.book->addPending(e);
+  ASSERT_EQ(f.book->getPending().size(), 4u);
+  f.book->removePending(&a);
+  EXPECT_EQ(f.book->getPending(), (std::vector<xlsBookPendingEntry*>{&b, &c}));
+  f.book->removePending(nullptr);
+  EXPECT_TRUE(f.book->getPending().empty());
 }
 
 // A reset workbook is a new one again: one empty sheet, calculation off,

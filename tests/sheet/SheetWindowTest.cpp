@@ -1018,10 +1018,15 @@ TEST_F(SheetWindowTest, ANewModelIsTakenEvenWithoutSheets) {
   view.setModel(&empty);
   EXPECT_EQ(view.getBook(), &empty);
   EXPECT_EQ(view.getSheet(), nullptr);
+  EXPECT_EQ(empty.getListenerCount(), 1);  // the view listens to the workbook it shows
   // A workbook with sheets: its active sheet becomes current.
   xlsFrame* frame = openThree();
   ASSERT_NE(frame, nullptr);
+  // The frame's own view and its window's listener listen to its workbook.
+  EXPECT_EQ(frame->getBook()->getListenerCount(), 2);
   view.setModel(frame->getBook());
+  EXPECT_EQ(empty.getListenerCount(), 0);
+  EXPECT_EQ(frame->getBook()->getListenerCount(), 3);
   EXPECT_EQ(view.getBook(), frame->getBook());
   ASSERT_NE(view.getSheet(), nullptr);
   EXPECT_EQ(view.getSheetIndex(), frame->getBook()->window.getActiveSheet());
@@ -1030,6 +1035,7 @@ TEST_F(SheetWindowTest, ANewModelIsTakenEvenWithoutSheets) {
   view.setModel(&empty);
   EXPECT_EQ(view.getSheet(), nullptr);
   EXPECT_EQ(view.getBook(), &empty);
+  EXPECT_EQ(frame->getBook()->getListenerCount(), 2);
 }
 
 namespace {

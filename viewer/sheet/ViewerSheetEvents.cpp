@@ -233,6 +233,9 @@ int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* comma
     if (view != nullptr) view->m_nPageCount = count;
     const int32_t tab = frame->getCurrentTabPosition();
     if (tab >= 0 && view != nullptr) KrGetContext()->m_nCurrentPage = view->m_nCurPage = tab + 1;
+    // The frame shows the workbook as the command left it.
+    frame->markViewDirty();
+    frame->redraw(true);
   }
   return status;
 }

@@ -36,6 +36,7 @@
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
+#include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
@@ -308,9 +309,24 @@ TEST_F(FrameEditingTest, EntriesRecalculateTheirDependentsAndUndoBringsTheValues
   ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 0, 1, 0));
   ASSERT_EQ(frame->enterCellText(KrString("100")), 1);
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "113");
+  // Each undo tells the workbook's listeners, with its notices off or on.
+  struct Heard : xlsBookListener {
+    int32_t bookEvent7(const xlsListenerArgs& x) override {
+      codes.push_back(x.b);
+      return 0;
+    }
+    std::vector<int32_t> codes;
+  } heard;
+  xlsBook* book = frame->getBook();
+  book->addListener(&heard);
+  book->notificationsEnabled = 0;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(heard.codes, (std::vector<int32_t>{63, 63, 63}));
+  EXPECT_EQ(book->notificationsEnabled, 0);  // as it was
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "6");
   EXPECT_EQ(frame->undo(false), 0);  // nothing left
+  EXPECT_EQ(heard.codes.size(), 3u);  // and nobody told
+  book->removeListener(&heard);
   EXPECT_EQ(frame->redo(), 1);
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "13");
   // Undo and forget: the step goes with what could be redone.
@@ -741,7 +757,9 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   EXPECT_EQ(frame->getCurrentSheetIndex(), formulaSheet - 1);  // the sheets behind moved up
   EXPECT_EQ(Utf8(book->getSheet(formulaSheet - 1)->getPlainTextString(9, 0)), "#REF!");
   EXPECT_EQ(frame->getEditCount(), 1);  // the formula's entry stays
-  EXPECT_NE(printArea->getScope(), 4);  // no longer the sheet that moved into the place
+  // Its print area went with it: none names the sheet that moved into the place.
+  EXPECT_EQ(book->findNameIndex(KrString("Print_Area")), -1);
+  printArea = nullptr;
   struct Refusal {
     int32_t tab;
     int32_t answer;
@@ -752,8 +770,11 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
     PivotProcessorState* pivots = shPivotTableEventProcessor::init();
     ASSERT_NE(pivots, nullptr);
     pivots->sheetDeleted = 0;
+    // A refusal leaves the view's flag A as it was.
+    frame->getSheetView()->setFlagA(true);
     EXPECT_EQ(frame->deleteSheet(r.tab), r.answer) << r.tab;
     EXPECT_EQ(pivots->sheetDeleted, 1) << r.tab;
+    EXPECT_TRUE(frame->getSheetView()->getFlagA()) << r.tab;
   }
   book->getSheet(1)->setProtected(false);
   // A sheet not read is not deleted.
@@ -768,8 +789,20 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   ASSERT_GE(behind, 0);
   book->getSheet(behind)->getWindow()->setZoom(15000);
   int32_t viewZoom = 10000;
+  // A block waiting to be pasted from the sheet deleted goes with it; one
+  // from another sheet stays.
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_NE(controller, nullptr);
+  controller->setPendingSource(book->getSheet(frame->getSheetIndexAtTab(0)), xlsRange(0, 0, 1, 1));
   ASSERT_EQ(frame->deleteSheet(0, &viewZoom), 1);
+  EXPECT_FALSE(controller->hasPendingSource());
+  controller->setPendingSource(book->getSheet(frame->getSheetIndexAtTab(0)), xlsRange(0, 0, 1, 1));
   EXPECT_EQ(viewZoom, 15000);
+  EXPECT_FALSE(frame->getSheetView()->getFlagA());  // a done delete clears it
+  ASSERT_GE(frame->getTabCount(), 2);
+  ASSERT_EQ(frame->deleteSheet(1), 1);
+  EXPECT_TRUE(controller->hasPendingSource());
+  controller->setPendingSource(nullptr, xlsRange(0, 0, 0, 0));
   viewZoom = 7700;
   EXPECT_EQ(frame->deleteSheet(9, &viewZoom), -2);
   EXPECT_EQ(viewZoom, 7700);

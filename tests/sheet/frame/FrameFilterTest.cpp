@@ -520,6 +520,28 @@ TEST_F(FrameFilterTest, SortRangeAndKeysForTheHost) {
   EXPECT_EQ(frame->getSortByInfo(), 1);
 }
 
+// The running filter of a deleted sheet does not outlive it: the sheet
+// shown next has none, and the frame keeps no filter of the deleted one.
+TEST_F(FrameFilterTest, ADeletedSheetLeavesNoRunningFilterBehind) {
+  XlsxFixture f;
+  f.workbook =
+      "<sheet name=\"Two\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"One\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {std::string("<sheetData>") + kTable +
+                  "</sheetData><autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\"><filters>"
+                  "<filter val=\"z\"/></filters></filterColumn></autoFilter>",
+              "<sheetData/>"};
+  xlsFrame* frame = openPath(write(f, "frame-filter-delete"), false);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->getCurrentSheetIndex(), 0);
+  ASSERT_EQ(frame->isAutoFilterRunning(), 1);
+  ASSERT_NE(frame->getActiveAutoFilter(), nullptr);
+  ASSERT_EQ(frame->getActiveAutoFilter(), frame->getCurrentSheet()->getAutoFilter());
+  ASSERT_EQ(frame->deleteSheet(0), 1);
+  ASSERT_EQ(Ascii(frame->getCurrentSheet()->getName()), "One");
+  EXPECT_EQ(frame->getActiveAutoFilter(), nullptr);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 0);
+}
+
 // A released sheet's filter loses its controls and keeps its rows; the
 // autofilter element is found by its attribute's name wherever it stands.
 TEST_F(FrameFilterTest, ReleasingASheetDropsTheControlsAndRefIsFoundByName) {

@@ -4,6 +4,8 @@
 // reference text of a one-cell, one-row or one-column selection.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <string>
 
@@ -62,6 +64,41 @@ TEST_F(SummaryDataTest, CorePropertiesAloneReachTheHost) {
   EXPECT_EQ(s.title, "Quarterly \xED\x95\x9C");
   EXPECT_EQ(s.author, "Ann");
   EXPECT_EQ(s.lastAuthor, "Bob");
+}
+
+// The summary belongs to the workbook: sheets inserted before the one that
+// holds it, that one moved and then deleted leave the host the same title.
+TEST_F(SummaryDataTest, TheSummaryStaysThroughSheetCommands) {
+  XlsxFixture f;
+  f.workbook =
+      "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
+      "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
+  f.sheets = {"<sheetData/>", "<sheetData/>", "<sheetData/>"};
+  f.rootRels = kCoreRel;
+  f.parts = {{"docProps/core.xml", Core("Quarterly")}};
+  xlsFrame* frame = openPath(write(f, "summary-tabs"), false);
+  ASSERT_NE(frame, nullptr);
+  auto title = [&] {
+    char t[1024] = {}, a[1024] = {}, l[1024] = {};
+    EXPECT_EQ(frame->getSummaryData(t, a, l), 1);
+    return std::string(t);
+  };
+  ASSERT_EQ(title(), "Quarterly");
+  const struct {
+    const char* step;
+    std::function<int32_t()> run;
+  } kSteps[] = {
+      {"insert before it", [&] { return frame->insertSheet(0, "Front", false); }},
+      {"move it last", [&] { return frame->moveSheet(1, 3); }},
+      {"move another before it", [&] { return frame->moveSheet(0, 2); }},
+      {"delete it", [&] { return frame->deleteSheet(3); }},
+      {"delete the first", [&] { return frame->deleteSheet(0); }},
+  };
+  for (const auto& c : kSteps) {
+    ASSERT_EQ(c.run(), 1) << c.step;
+    EXPECT_EQ(title(), "Quarterly") << c.step;
+  }
+  CloseSheetFrame();
 }
 
 TEST_F(SummaryDataTest, NoPropertiesGiveEmptyTexts) {

@@ -460,8 +460,11 @@ TEST_F(SheetEventOnWorkbook, ATabCommandEndsTheGroupOfSelectedTabs) {
     std::memcpy(p + 4, "Renamed", 7);
     KrPutU16(p, 98, c.tab);
     KrSheetEditResult result = {{7, 7, 7}, nullptr};
+    const int32_t redraws = frame->viewState().redrawCount;
     EXPECT_EQ(ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result), c.status);
     EXPECT_TRUE(sheets->isSheetSelected(0));
+    // A done command has the frame show the workbook afresh; a refused one not.
+    EXPECT_EQ(frame->viewState().redrawCount > redraws, c.status == 1);
     if (c.status == 1) {
       EXPECT_FALSE(sheets->isSheetSelected(1));
       EXPECT_FALSE(sheets->isSheetSelected(2));
