@@ -242,6 +242,8 @@ int32_t GoToPage_KWP(KrDocView* view, int32_t page) {
   if (!Presentation(doc) && target == nullptr) return 0;
   view->m_nCurPage = page;
   kv->currentPage = page;
+  // A move to another page lets go of the frames selected on the old one.
+  doc->m_selFrames.clear(false);
   if (!Presentation(doc)) {
     const uint8_t state = doc->m_caret.mode;
     const bool elsewhere = CaretPage(doc) != page;

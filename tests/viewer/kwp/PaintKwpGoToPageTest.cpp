@@ -75,3 +75,14 @@ TEST_F(GoToPageCaret, TheCaretsLineComesIntoSight) {
   EXPECT_LE(v.originY, top) << "the caret's line is above the screen";
   EXPECT_GE(v.originY + 600, bottom) << "the caret's line is below the screen";
 }
+
+// A jump to a page lets go of the frames selected before it, whether the
+// page is the one shown or another; a page out of range changes nothing.
+TEST_F(GoToPageCaret, AJumpLetsGoOfTheSelectedFrames) {
+  doc()->m_view.layoutFlags = 0;
+  doc()->m_selFrames.append(m_body);
+  ASSERT_EQ(GoToPage_KWP(&m_view, 2), 0);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 1) << "a refused jump keeps the selection";
+  ASSERT_EQ(GoToPage_KWP(&m_view, 1), 1);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 0);
+}
