@@ -2150,3 +2150,22 @@ TEST_F(KmvHost, DeleteObjectTakesTheSelectedShapeInOneUndoStep) {
   EXPECT_TRUE(KrReadFile(dir() + "/drawn/page-0001.png") != before);
   EXPECT_TRUE(KrReadFile(dir() + "/deleted/page-0001.png") == before);
 }
+
+// The web view needs the document's leave to reflow, which no reader gives:
+// the request leaves the screen as it was; the print layout draws the pages
+// as they were drawn. A workbook has neither.
+TEST_F(KmvHost, WebAndPrintLayoutRequestsOfAWordDocument) {
+  const std::string d = dir();
+  std::ofstream(d + "/layout.kmv") << "capture " << d << "/a.png png\npage-layout web\ncapture " << d
+                                   << "/b.png png\npage-layout print\ncapture " << d << "/c.png png\necho end\n";
+  const HostRun r = runHost(d, "--script layout.kmv " + quote(corpus("docx/Headers.docx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string before = KrReadFile(d + "/a.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(d + "/b.png") == before) << "the web view was refused";
+  EXPECT_TRUE(KrReadFile(d + "/c.png") == before) << "the print layout shows the pages as before";
+  std::ofstream(d + "/sheet.kmv") << "page-layout web\necho end\n";
+  const HostRun sheet = runHost(d, "--script sheet.kmv " + quote(corpus("xlsx/123233_charts.xlsx")));
+  EXPECT_NE(sheet.err.find("page-layout: not a word-processor document"), std::string::npos) << sheet.err;
+}
