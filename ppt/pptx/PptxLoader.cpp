@@ -96,13 +96,16 @@ PlaceholderKey placeholderOf(const PptxXmlNode* sp) {
 // picture or graphic frame must agree in type, size and index; a shape in
 // its index, or by type for the date, footer, slide number and title, and on
 // the master also the body for a body or subtitle, the title for a centred
-// title and the body for a typeless placeholder that names an index.
+// title and the body for a placeholder of another or no type that names an
+// index (an index alone would give a content box the master's date or
+// footer of the same number, and its place and anchoring).
 bool matchesPlaceholder(const PptxXmlNode* node, const PlaceholderKey& k, const PlaceholderKey& key, bool master) {
   const int32_t t = key.number, T = k.number;
   const int64_t i = key.index, I = k.index;
   if (node->name == "pic" || node->name == "graphicFrame") return T == t && k.size == key.size && I == i;
   switch (t) {
     case 0:
+    case 10:
       if (master && i >= 1 && key.size >= 0) return T == 1 || I == i;
       return I == i;
     case 1:

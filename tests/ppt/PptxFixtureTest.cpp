@@ -1423,6 +1423,9 @@ TEST_F(PptxFixtureTest, PlaceholdersMatchByTheRulesOfTheirType) {
       {"type='dt'", 3000},              // the layout's date, by its type
       {"type='body' idx='5'", 4000},    // no layout body of index 5: the master's body
       {"type='subTitle' idx='7'", 4000},  // on the master a subtitle takes the body
+      // A typeless placeholder the layout lacks takes the master's body, not
+      // the master's date of the same index.
+      {"idx='3'", 4000},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.slide);
@@ -1434,7 +1437,7 @@ TEST_F(PptxFixtureTest, PlaceholdersMatchByTheRulesOfTheirType) {
     std::string master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
     const std::string emptyTree = "<p:spTree></p:spTree>";
     master.replace(master.find(emptyTree), emptyTree.size(),
-                   "<p:spTree>" + ph("type='body' idx='1'", 4000) + "</p:spTree>");
+                   "<p:spTree>" + ph("type='body' idx='1'", 4000) + ph("type='dt' idx='3'", 5000) + "</p:spTree>");
     deck.parts["ppt/slideMasters/slideMaster1.xml"] = master;
     auto record = load(deck, "placeholders.pptx");
     ASSERT_NE(record, nullptr);
