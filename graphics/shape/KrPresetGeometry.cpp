@@ -654,19 +654,6 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
     // The four-point star's arms are narrower by default than the
     // definition's: inner points at 1749 of 10800.
     if (n == 187 && !ctx->given[0]) ctx->adjust[0] = 8097;
-    // A pie whose two angles come to the same whole degree is no full disc:
-    // the start moves on a degree when it was not below the end, else the
-    // end does.
-    if (n == 316) {
-      auto degrees = [](int32_t v) { return v < 0 ? 0 : v > 21599999 ? 359 : v / 60000; };
-      const int32_t start = degrees(ctx->adjust[0]), end = degrees(ctx->adjust[1]);
-      if (start == end) {
-        int32_t& moved = ctx->adjust[0] >= ctx->adjust[1] ? ctx->adjust[0] : ctx->adjust[1];
-        const int32_t other = &moved == &ctx->adjust[0] ? 1 : 0;
-        ctx->adjust[other] = end * 60000;
-        moved = (start + 1) % 360 * 60000;
-      }
-    }
   } else {
     convertLegacy(ctx, n, t, b);
   }
@@ -742,6 +729,55 @@ void buildLegacyArc(ShapeGeometryContext* ctx) {
         GeometrySegment{16, 0, 0}, GeometrySegment{17, 0, 0}, GeometrySegment{8, 1, 0},
         GeometrySegment{18, 0, 0}, GeometrySegment{17, 0, 0}})
     s.append(g);
+  ctx->geometry->vertices = v;
+  ctx->geometry->segments = s;
+  ctx->geometry->flags = 0;
+}
+
+// The arc, the pie and the chord from DrawingML values (the pie and the
+// chord whatever the source): the two angles in whole degrees, corrected for
+// the box's proportions (the figure is drawn on a circle of the 21600 space
+// and stretched to the box) and truncated, as the legacy arc draws. A pie
+// whose two angles come to one degree moves one of them on by a degree (the
+// start when its value was not below the end's), so that it is no full
+// disc; the chord keeps them.
+void buildDrawingMLArc(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) {
+  int32_t value[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    value[i] = ctx->given[i] || t == nullptr || i >= t->adjustCount ? ctx->adjust[i] : t->adjustDefaults[i];
+  }
+  auto degrees = [](int32_t v) { return v < 0 ? 0 : v > 21599999 ? 359 : v / 60000; };
+  float a = static_cast<float>(degrees(value[0])), b = static_cast<float>(degrees(value[1]));
+  CorrectArcAngles(0, 0, 21600, 21600, ctx->width(), ctx->height(), &a, &b);
+  int32_t start = static_cast<int32_t>(a) % 360, end = static_cast<int32_t>(b) % 360;
+  if (n == 316 && start == end) {
+    if (value[0] >= value[1]) {
+      start = (start + 1) % 360;
+    } else {
+      end = (end + 1) % 360;
+    }
+  }
+  // The arc runs clockwise from its start through the sweep.
+  const int32_t sweep = ((end - start) % 360 + 360) % 360;
+  auto constant = [](uint16_t kind, int32_t v) { return GeometryOperand{kind, static_cast<uint32_t>(v)}; };
+  const GeometryVertex centre{constant(0, 10800), constant(0, 10800)};
+  const GeometryVertex radii{constant(3, 10800), constant(3, 10800)};
+  const GeometryVertex angles{constant(5, start), constant(5, start + sweep)};
+  KrTypedArray<GeometryVertex> v;
+  KrTypedArray<GeometrySegment> s;
+  auto add = [&](std::initializer_list<GeometryVertex> points, std::initializer_list<GeometrySegment> segments) {
+    for (const GeometryVertex& x : points) v.append(x);
+    for (const GeometrySegment& g : segments) s.append(g);
+  };
+  if (n == 19) {
+    // A pie without outline, then the outlined arc without fill.
+    add({centre, radii, angles, centre, centre, radii, angles},
+        {{8, 1, 0}, {19, 0, 0}, {1, 1, 0}, {16, 0, 0}, {17, 0, 0}, {8, 1, 0}, {18, 0, 0}, {17, 0, 0}});
+  } else if (n == 316) {
+    add({centre, radii, angles, centre}, {{8, 1, 0}, {1, 1, 0}, {16, 0, 0}, {17, 0, 0}});
+  } else {
+    add({centre, radii, angles}, {{8, 1, 0}, {16, 0, 0}, {17, 0, 0}});
+  }
   ctx->geometry->vertices = v;
   ctx->geometry->segments = s;
   ctx->geometry->flags = 0;
@@ -1143,6 +1179,10 @@ void BuildPresetGeometry(ShapeGeometryContext* ctx) {
   }
   if (n == 19 && !props->isOoxml()) {
     buildLegacyArc(ctx);
+    return;
+  }
+  if (n == 19 || n == 316 || n == 317) {
+    buildDrawingMLArc(ctx, n, tableOfNumber(sharedBuilder(n)));
     return;
   }
   if (n == 8 && !props->isOoxml()) {

@@ -66,7 +66,7 @@ int32_t clampPlace(double v) {
 }
 
 // The inset of a text body side: the attribute in EMU to the nearest twip;
-// the default when it is missing or 0.
+// the default when it is missing or out of range.
 int32_t bodyInset(const DocxDrawingNode* bodyPr, const char* name, int32_t fallback) {
   if (bodyPr == nullptr) return fallback;
   // An inset of 0 stays 0: writers give it to fit a box to its text (a

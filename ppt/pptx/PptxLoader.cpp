@@ -57,6 +57,10 @@ struct PlaceholderKey {
   // object placeholder) and its vertical orientation.
   int32_t number = 0;
   bool vertical = false;
+  // The index as the placeholder matching takes it (0 when not written) and
+  // the size code (1 full, 2 half, 3 quarter, 0 none or another value).
+  int64_t index = 0;
+  int32_t size = 0;
 };
 
 const PptxXmlNode* nvPropsOf(const PptxXmlNode* sp) {
@@ -80,7 +84,44 @@ PlaceholderKey placeholderOf(const PptxXmlNode* sp) {
   key.number = SlidePptxPlaceholderType(type);
   const char* orient = ph->attr("orient");
   key.vertical = orient != nullptr && std::strcmp(orient, "vert") == 0;
+  key.index = ph->attrInt("idx", 0);
+  if (const char* sz = ph->attr("sz")) {
+    key.size = std::strcmp(sz, "full") == 0 ? 1 : std::strcmp(sz, "half") == 0 ? 2 : std::strcmp(sz, "quarter") == 0 ? 3 : 0;
+  }
   return key;
+}
+
+// Whether a placeholder of a layout or master (`node`, its key `k`) is the
+// one a shape's placeholder (`key`) takes its place and format from. A
+// picture or graphic frame must agree in type, size and index; a shape in
+// its index, or by type for the date, footer, slide number and title, and on
+// the master also the body for a body or subtitle, the title for a centred
+// title and the body for a placeholder of another or no type that names an
+// index (an index alone would give a content box the master's date or
+// footer of the same number, and its place and anchoring).
+bool matchesPlaceholder(const PptxXmlNode* node, const PlaceholderKey& k, const PlaceholderKey& key, bool master) {
+  const int32_t t = key.number, T = k.number;
+  const int64_t i = key.index, I = k.index;
+  if (node->name == "pic" || node->name == "graphicFrame") return T == t && k.size == key.size && I == i;
+  switch (t) {
+    case 0:
+    case 10:
+      if (master && i >= 1 && key.size >= 0) return T == 1 || I == i;
+      return I == i;
+    case 1:
+      return master ? T == 1 || I == i : I == i;
+    case 4:
+      return master ? T == 16 || I == i : I == i;
+    case 6:
+    case 7:
+    case 13:
+    case 16:
+      return T == t || I == i;
+    case 14:
+      return master ? T == 1 || I == i : T == 14 || I == i;
+    default:
+      return I == i;
+  }
 }
 
 // Whether a shape of a master or layout that is no placeholder shows the
@@ -119,16 +160,13 @@ const PptxXmlNode* findPlaceholder(const PptxXmlNode* root, const PlaceholderKey
   if (root == nullptr || !key.present) return nullptr;
   const PptxXmlNode* tree = root->path("cSld/spTree");
   if (tree == nullptr) return nullptr;
-  const PptxXmlNode* byType = nullptr;
+  // The first placeholder of the page, in its order, that matches.
   for (const auto& c : tree->children) {
-    if (c->name != "sp") continue;
-    PlaceholderKey k = placeholderOf(c.get());
-    if (!k.present) continue;
-    if (!master && key.idx >= 0 && k.idx == key.idx) return c.get();
-    const bool sameType = master ? masterClass(k.type) == masterClass(key.type) : k.type == key.type;
-    if (sameType && byType == nullptr) byType = c.get();
+    if (c->name != "sp" && c->name != "pic" && c->name != "graphicFrame") continue;
+    const PlaceholderKey k = placeholderOf(c.get());
+    if (k.present && matchesPlaceholder(c.get(), k, key, master)) return c.get();
   }
-  return byType;
+  return nullptr;
 }
 
 }  // namespace

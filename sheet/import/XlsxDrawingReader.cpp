@@ -606,10 +606,13 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     out->wrap = wrap != nullptr && std::strcmp(wrap, "none") == 0 ? 0 : 1;
     const char* vert = body->attr("vert");
     out->vertical = XlsxVerticalTextKind(vert);
-    // A body turned a quarter either way runs as turned text.
-    const int64_t turn = (body->attrInt("rot", 0) % 21600000 + 21600000) % 21600000;
-    if (out->vertical == xlsShapeText::kAcross && turn == 5400000) out->vertical = xlsShapeText::kTurnedRight;
-    if (out->vertical == xlsShapeText::kAcross && turn == 16200000) out->vertical = xlsShapeText::kTurnedLeft;
+    // A body turned a quarter either way runs as turned text. The turn is
+    // taken in whole degrees and only within a quarter either way: 270
+    // degrees is no turn, not a quarter back.
+    int64_t turn = body->attrInt("rot", 0) / 60000;
+    if (turn < -90 || turn > 90) turn = 0;
+    if (out->vertical == xlsShapeText::kAcross && turn == 90) out->vertical = xlsShapeText::kTurnedRight;
+    if (out->vertical == xlsShapeText::kAcross && turn == -90) out->vertical = xlsShapeText::kTurnedLeft;
   }
   size_t units = 0, runs = 0;
   // A run without a face of its own takes the theme's minor (body) font;

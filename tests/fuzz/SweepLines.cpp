@@ -86,6 +86,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"stop-slide-effect", "stop-slide-effect", A},
       {"stop-slide-effect", "slideshow start\nslideshow next\nstop-slide-effect", P},
       {"no-margin-view", "no-margin-view\nno-margin-view", A},
+      {"page-layout", "page-layout web\npage-layout print", A},
+      {"page-layout", "type sweep\npage-layout print\nrender @OUT@ 1", W},
       {"display-scale", "display-scale on\ndisplay-scale on\ndisplay-scale off", A},
       {"rotate", "rotate 90\nrotate 0", A},
       {"zoom-rect", "zoom-rect 0 0 160 240", A},

@@ -1404,3 +1404,44 @@ TEST_F(PptxFixtureTest, ParagraphAlignmentsAndDefaultTabsByTheirValues) {
     EXPECT_EQ(p.leftMargin, c.margin) << c.pPr;
   }
 }
+
+// A slide placeholder takes its place from the first layout placeholder that
+// matches it, else from the master's: a body by its index only on the
+// layout, by the body type on the master; a date by its type; a placeholder
+// without a type (an object) by its index.
+TEST_F(PptxFixtureTest, PlaceholdersMatchByTheRulesOfTheirType) {
+  auto ph = [](const std::string& attrs, long left) {
+    return sp("<p:spPr>" + xfrm(635 * left, 635 * 500, 635 * 800, 635 * 400) + "</p:spPr>", 5,
+              "<p:ph " + attrs + "/>");
+  };
+  const struct {
+    const char* slide;  // the slide placeholder's attributes
+    int32_t left;       // the left edge it takes, twips
+  } kCases[] = {
+      {"idx='1'", 2000},                // the layout's object placeholder of index 1
+      {"idx='2'", 1000},                // the layout's body of index 2
+      {"type='dt'", 3000},              // the layout's date, by its type
+      {"type='body' idx='5'", 4000},    // no layout body of index 5: the master's body
+      {"type='subTitle' idx='7'", 4000},  // on the master a subtitle takes the body
+      // A typeless placeholder the layout lacks takes the master's body, not
+      // the master's date of the same index.
+      {"idx='3'", 4000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.slide);
+    PptxTestDeck deck(sp("<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody>", 3,
+                         std::string("<p:ph ") + c.slide + "/>"));
+    deck.parts["ppt/slideLayouts/slideLayout1.xml"] =
+        std::string("<p:sldLayout") + PptxTestDeck::kNs + "><p:cSld><p:spTree>" + ph("type='body' idx='2'", 1000) +
+        ph("idx='1'", 2000) + ph("type='dt' idx='10'", 3000) + "</p:spTree></p:cSld></p:sldLayout>";
+    std::string master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+    const std::string emptyTree = "<p:spTree></p:spTree>";
+    master.replace(master.find(emptyTree), emptyTree.size(),
+                   "<p:spTree>" + ph("type='body' idx='1'", 4000) + ph("type='dt' idx='3'", 5000) + "</p:spTree>");
+    deck.parts["ppt/slideMasters/slideMaster1.xml"] = master;
+    auto record = load(deck, "placeholders.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_EQ(record->shapes[0]->rect.left, c.left);
+  }
+}

@@ -220,7 +220,10 @@ TEST_F(SheetControlPaint, TurnedAndStackedShapeTextRunsDown) {
     const char* vert;
     bool tall;
   } kCases[] = {{"horz", false}, {"vert", true}, {"vert270", true}, {"wordArtVert", true},
-                {"horz\" rot=\"5400000", true}, {"horz\" rot=\"-5400000", true}};
+                {"horz\" rot=\"5400000", true}, {"horz\" rot=\"-5400000", true},
+                // Beyond a quarter either way a body is not turned at all.
+                {"horz\" rot=\"16200000", false}, {"horz\" rot=\"-16200000", false},
+                {"horz\" rot=\"6000000", false}};
   KrRect first[2];
   for (const auto& c : kCases) {
     const std::string body = std::string("<xdr:txBody><a:bodyPr vert=\"") + c.vert +

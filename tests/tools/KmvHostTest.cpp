@@ -1474,6 +1474,10 @@ std::vector<std::string> objectLines(const std::string& out) {
 // shown was cut from another part of the screen.
 constexpr const char* kFloatingPicture =
     "goto 6\ngoto 6\nselect 130 545\nquery object\n";
+// The same picture selected again, after a move to another page let go of
+// it (from the page before, so that page 6 comes to the top of the screen
+// again).
+constexpr const char* kReselect = "goto 5\ngoto 6\nselect 130 545\n";
 
 // An edit lifts the editing lock, and the editing view then draws the
 // text-area guides: a page that an edit undone should leave as it was is
@@ -1486,14 +1490,23 @@ constexpr const char* kEditing = "type x\nundo\n";
 // corner, then undone three times: the object and the page are as before.
 TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
+  // Rendering pages moves the view from page to page, and a move to a page
+  // lets go of the selected frames: the edited pages are drawn by a run of
+  // their own, and the undo run draws its pages last.
+  const char* kEdits = "move-object 100 0\nquery object\nhandle rotate 40 12\nquery object\n"
+                       "handle br 30 20\nquery object\n";
   std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 4-6\n";
-  std::ofstream(dir() + "/edit.kmv") << kFloatingPicture
-                                     << "move-object 100 0\nquery object\nhandle rotate 40 12\nquery object\n"
-                                        "handle br 30 20\nquery object\nrender edited 4-6\n"
-                                        "undo\nquery object\nundo\nquery object\nundo\nquery object\n"
+  std::ofstream(dir() + "/edited.kmv") << kFloatingPicture << kEdits << "render edited 4-6\nquery object\n";
+  std::ofstream(dir() + "/edit.kmv") << kFloatingPicture << kEdits
+                                     << "undo\nquery object\nundo\nquery object\nundo\nquery object\n"
                                         "render undone 4-6\necho end\n";
   const HostRun plain = runHost(dir(), "--script plain.kmv " + quote(doc));
   ASSERT_EQ(plain.status, kKmvExitOk) << plain.err << plain.out;
+  const HostRun edited = runHost(dir(), "--script edited.kmv " + quote(doc));
+  ASSERT_EQ(edited.status, kKmvExitOk) << edited.err << edited.out;
+  const std::vector<std::string> e = objectLines(edited.out);
+  ASSERT_EQ(e.size(), 5u) << edited.out;
+  EXPECT_EQ(e[4], "object none") << "the pages drawn, nothing stays selected";
   const HostRun r = runHost(dir(), "--script edit.kmv " + quote(doc));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
@@ -1516,7 +1529,7 @@ TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
   EXPECT_GT(v[3][3] - v[3][1], v[2][3] - v[2][1]);
   EXPECT_EQ(v[3][4], 30) << "a resize keeps the angle";
   // Undo gives each state back exactly, down to the first (the screen
-  // place aside: the render in between scrolled the view).
+  // place aside).
   for (std::string& line : o) line = line.substr(0, line.find(" screen"));
   EXPECT_EQ(o[4], o[2]);
   EXPECT_EQ(o[5], o[1]);
@@ -1757,14 +1770,19 @@ TEST_F(KmvHost, ShapesDrawnWithThePointerUndoToThePageBefore) {
 TEST_F(KmvHost, AFloatingPictureCropsFromItsSidesAndUndoes) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
   std::ofstream(dir() + "/crop.kmv") << kFloatingPicture
-                                     << "render plain 4-6\ncrop 10 20 30 0\nquery object\nrender cropped 4-6\n"
-                                        "undo\nquery object\necho end\n";
+                                     << "render plain 4-6\nquery object\n" << kReselect
+                                     << "crop 10 20 30 0\nquery object\nrender cropped 4-6\n"
+                                        "undo\n" << kReselect << "query object\necho end\n";
   const HostRun r = runHost(dir(), "--script crop.kmv " + quote(doc));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   EXPECT_NE(r.out.find("crop: done\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
   std::vector<std::string> o = objectLines(r.out);
-  ASSERT_EQ(o.size(), 3u) << r.out;
+  ASSERT_EQ(o.size(), 4u) << r.out;
+  // Drawing the pages moved the view across them, which let go of the
+  // picture: it is selected again where it was.
+  EXPECT_EQ(o[1], "object none");
+  o.erase(o.begin() + 1);
   int rect[3][4] = {};
   for (int k = 0; k < 3; ++k) {
     const size_t at = o[k].find(" rect ");
@@ -2131,4 +2149,23 @@ TEST_F(KmvHost, DeleteObjectTakesTheSelectedShapeInOneUndoStep) {
   ASSERT_FALSE(before.empty());
   EXPECT_TRUE(KrReadFile(dir() + "/drawn/page-0001.png") != before);
   EXPECT_TRUE(KrReadFile(dir() + "/deleted/page-0001.png") == before);
+}
+
+// The web view needs the document's leave to reflow, which no reader gives:
+// the request leaves the screen as it was; the print layout draws the pages
+// as they were drawn. A workbook has neither.
+TEST_F(KmvHost, WebAndPrintLayoutRequestsOfAWordDocument) {
+  const std::string d = dir();
+  std::ofstream(d + "/layout.kmv") << "capture " << d << "/a.png png\npage-layout web\ncapture " << d
+                                   << "/b.png png\npage-layout print\ncapture " << d << "/c.png png\necho end\n";
+  const HostRun r = runHost(d, "--script layout.kmv " + quote(corpus("docx/Headers.docx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string before = KrReadFile(d + "/a.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(d + "/b.png") == before) << "the web view was refused";
+  EXPECT_TRUE(KrReadFile(d + "/c.png") == before) << "the print layout shows the pages as before";
+  std::ofstream(d + "/sheet.kmv") << "page-layout web\necho end\n";
+  const HostRun sheet = runHost(d, "--script sheet.kmv " + quote(corpus("xlsx/123233_charts.xlsx")));
+  EXPECT_NE(sheet.err.find("page-layout: not a word-processor document"), std::string::npos) << sheet.err;
 }

@@ -1304,6 +1304,15 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return run.send(r.bytes);
        }},
 
+      {"page-layout",
+       {{A::kChoice, "web|print", false, 0, 0, "web|print"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetWebMode (258) and ISetPrintMode (259): the word processor's
+         // continuous web view or the print layout of its pages.
+         auto r = cleared<KrChangeViewModeEvent>(static_cast<uint16_t>(a[0].number == 0 ? 258 : 259));
+         return run.send(&r);
+       }},
+
       {"display-scale",
        {{A::kChoice, "SCALE", false, 0, 0, "off|on"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

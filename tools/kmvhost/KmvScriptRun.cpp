@@ -108,6 +108,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"equal", kWords}, {"border-drag", kWords}, {"cell-fill", kWords}, {"table-style", kWords},
     {"bookmark", kWords}, {"pen-gesture", kWords}, {"mark-by-pen", kWords}, {"marking", kWords},
     {"memo", kWords}, {"screen-mode", kWords}, {"read-aloud", kWords}, {"no-margin-view", kWords},
+    {"page-layout", kPages},
     // Word-processor documents and slides.
     {"bold", kPages}, {"italic", kPages}, {"underline", kPages}, {"font", kPages}, {"align", kPages},
     {"indent", kPages}, {"line-space", kPages}, {"style", kPages}, {"bullets", kPages},

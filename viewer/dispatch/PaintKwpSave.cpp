@@ -126,6 +126,19 @@ int32_t SavePdfDocument(const KrEngineCommand* command, const std::string& path)
              : 0;
 }
 
+// Page n of the document; in a presentation view, a slide the loader has
+// not reached yet is read now (the loader reads the slides in order, up to
+// n, and they stay read).
+KwpPage* SlideOnDemand(KrDocView* view, KwpDoc* doc, int32_t n) {
+  KwpPage* page = doc->getPageAt(n);
+  if (page == nullptr && view != nullptr && view->m_nViewKind == 3 && n > doc->getPageCount() &&
+      !doc->isLoaded()) {
+    doc->loadUpToPage(n);
+    page = doc->getPageAt(n);
+  }
+  return page;
+}
+
 // The pages of the document drawn into the PDF export target through the
 // raster device. `status` as SaveDocument_KWP answers.
 int32_t ExportPdf(KrDocView* view, KwpDoc* doc, const KrEngineCommand* command,
@@ -168,7 +181,7 @@ int32_t ExportPdf(KrDocView* view, KwpDoc* doc, const KrEngineCommand* command,
       // after it follow the count as it is then.
       for (int32_t n = 1; n <= doc->getPageCount(); ++n) {
         if (hasList && std::find(listed.begin(), listed.end(), n) == listed.end()) continue;
-        KwpPage* page = doc->getPageAt(n);
+        KwpPage* page = SlideOnDemand(view, doc, n);
         if (page == nullptr) {
           status = -23;
           break;
@@ -294,7 +307,7 @@ int32_t RenderPageImage_KWP(KrDocView* view, const KwpThumbnailRequest* request)
   if (view->m_nOverlay != 0 || !ctx->m_bThumbnailsEnabled) return 0;
   if ((doc->m_flags[3] & 0x40) != 0 && doc->m_nDocType == kKwpDocDoc) return 0;
   const int32_t n = request->nPage;
-  KwpPage* page = doc->getPageAt(n);
+  KwpPage* page = SlideOnDemand(view, doc, n);
   if (page == nullptr || n < 1 || n > doc->getPageCount()) return 0;
   const int32_t w100 = std::max(KrLogToPixel(page->getWidth(), 96, 10000), 1);
   const int32_t h100 = std::max(KrLogToPixel(page->getHeight(), 96, 10000), 1);

@@ -10,6 +10,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/state/KrDocView.h"
@@ -219,10 +220,20 @@ void SyncPageInfo_KWP(KrDocView* view) {
   const int32_t first = kv->firstVisiblePage;
   const int32_t last = kv->lastVisiblePage;
   const int32_t caretPage = CaretPage(doc);
+  // A range whose caret end is off the screen: the page of its anchor end,
+  // when that one is on it.
+  int32_t anchorPage = 0;
+  if (doc->m_caret.mode == kKwpCaretText && doc->m_caret.anchorLine != nullptr) {
+    KwpFrame* frame = doc->m_caret.anchorLine->ownerFrame();
+    KwpPage* page = frame != nullptr ? frame->getPage() : nullptr;
+    anchorPage = page != nullptr ? page->m_nPageNumber : 0;
+  }
   int32_t current;
   if ((doc->m_caret.mode == kKwpCaretInsert || doc->m_caret.mode == kKwpCaretText) &&
       caretPage >= first && caretPage <= last && caretPage > 0) {
     current = caretPage;
+  } else if (anchorPage > 0 && anchorPage >= first && anchorPage <= last) {
+    current = anchorPage;
   } else if (count < view->m_nCurPage) {
     current = count;
   } else {
@@ -242,6 +253,8 @@ int32_t GoToPage_KWP(KrDocView* view, int32_t page) {
   if (!Presentation(doc) && target == nullptr) return 0;
   view->m_nCurPage = page;
   kv->currentPage = page;
+  // A move to another page lets go of the frames selected on the old one.
+  doc->m_selFrames.clear(false);
   if (!Presentation(doc)) {
     const uint8_t state = doc->m_caret.mode;
     const bool elsewhere = CaretPage(doc) != page;

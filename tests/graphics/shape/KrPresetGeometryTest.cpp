@@ -79,12 +79,68 @@ bool buildBox(KrShape* shape, int32_t w, int32_t h) {
   return ShapeBuildOutline(shape, KrRect(kLeft, kTop, kLeft + w, kTop + h));
 }
 
+// The arc, the pie and the chord are drawn on a circle of the 21600 space
+// stretched to the box, their angles corrected for its proportions and
+// truncated to whole degrees; the generated DrawingML outlines reach their
+// ends by exact angles, up to a degree away (the chord's 45 degrees on a box
+// four times wider shows as 75, the outlines' 76). Their defaults: the
+// arc's start and sweep, the pie's, the chord's.
+struct ArcOutline {
+  int32_t preset, w, h, start, sweep;
+};
+const ArcOutline kArcOutlines[] = {
+    {19, 2880, 2880, 270, 90},   {19, 5760, 1440, 270, 90},   {19, 1440, 5760, 270, 90},
+    {316, 2880, 2880, 0, 270},   {316, 5760, 1440, 0, 270},   {316, 1440, 5760, 0, 270},
+    {317, 2880, 2880, 45, 225},  {317, 5760, 1440, 75, 195},  {317, 1440, 5760, 14, 256},
+};
+
+bool IsArcFamily(int32_t preset) { return preset == 19 || preset == 316 || preset == 317; }
+
+// The centre, radii and angle pair of the shape's first arc; false without.
+bool FirstArc(KrShape* shape, KrPoint* centre, KrPoint* radii, KrPoint* angles) {
+  const KrTypedArray<KrPoint>& pts = shape->m_points;
+  const ShapeGeometryData& g = shape->m_geometry;
+  uint32_t at = 0;
+  for (uint32_t i = 0; i < g.segments.count() && at < pts.count(); ++i) {
+    const GeometrySegment& seg = *g.segments.elementAt(i);
+    const bool arc = seg.command == kSegAngleEllipseTo || seg.command == kSegAngleEllipseToCw;
+    const uint32_t per = arc || seg.command == kSegCurveTo ? 3 : seg.command == kSegQuadTo ? 2
+                         : seg.command == kSegMoveTo || seg.command == kSegLineTo ? 1 : 0;
+    if (arc && at + 3 <= pts.count()) {
+      *centre = *pts.elementAt(at);
+      *radii = *pts.elementAt(at + 1);
+      *angles = *pts.elementAt(at + 2);
+      return true;
+    }
+    at += seg.count * per;
+  }
+  return false;
+}
+
 TEST_F(PresetOutline, EveryPresetMatchesTheReferenceOnThreeBoxes) {
   int checked = 0;
   for (const PresetReference& ref : kPresetReferences) {
     ShapeHolder s(ref.preset);
     ASSERT_TRUE(buildBox(s.shape, ref.w, ref.h)) << "preset " << ref.preset;
     const KrTypedArray<KrPoint>& pts = s->m_points;
+    if (IsArcFamily(ref.preset)) {
+      SCOPED_TRACE(testing::Message() << "preset " << ref.preset << " box " << ref.w << "x" << ref.h);
+      const ArcOutline* want = nullptr;
+      for (const ArcOutline& a : kArcOutlines) {
+        if (a.preset == ref.preset && a.w == ref.w && a.h == ref.h) want = &a;
+      }
+      ASSERT_NE(want, nullptr);
+      KrPoint c, r, ab;
+      ASSERT_TRUE(FirstArc(s.shape, &c, &r, &ab));
+      EXPECT_NEAR(c.x, kLeft + ref.w / 2, 1);
+      EXPECT_NEAR(c.y, kTop + ref.h / 2, 1);
+      EXPECT_NEAR(r.x, ref.w / 2, 1);
+      EXPECT_NEAR(r.y, ref.h / 2, 1);
+      EXPECT_EQ(ab.x % 360, want->start);
+      EXPECT_EQ(ab.y - ab.x, want->sweep);
+      ++checked;
+      continue;
+    }
     ASSERT_EQ(pts.count(), static_cast<uint32_t>(ref.count))
         << "preset " << ref.preset << " box " << ref.w << "x" << ref.h;
     for (int32_t i = 0; i < ref.count; ++i) {
@@ -126,11 +182,25 @@ TEST_F(PresetOutline, ArcsFollowTheSwingOfTheirAdjustValues) {
     }
     ASSERT_TRUE(buildBox(s.shape, ref.w, ref.h));
     const KrTypedArray<KrPoint>& pts = s->m_points;
-    ASSERT_EQ(pts.count(), static_cast<uint32_t>(ref.count)) << dump(pts);
-    for (int32_t i = 0; i < ref.count; ++i) {
-      const KrPoint& p = *pts.elementAt(static_cast<uint32_t>(i));
-      EXPECT_NEAR(p.x, ref.xy[2 * i], 1) << "point " << i << ": " << dump(pts);
-      EXPECT_NEAR(p.y, ref.xy[2 * i + 1], 1) << "point " << i;
+    if (IsArcFamily(preset)) {
+      // Drawn from their angles (see kArcOutlines): the references' quarter
+      // turns are exact, so the arc starts at the first value and sweeps
+      // clockwise to the second.
+      int32_t given[2] = {0, 0};
+      for (const auto& g : ref.given) {
+        if (g.index == 0 || g.index == 1) given[g.index] = g.value / 60000;
+      }
+      KrPoint c, r, ab;
+      ASSERT_TRUE(FirstArc(s.shape, &c, &r, &ab));
+      EXPECT_EQ(ab.x % 360, given[0] % 360);
+      EXPECT_EQ(ab.y - ab.x, ((given[1] - given[0]) % 360 + 360) % 360);
+    } else {
+      ASSERT_EQ(pts.count(), static_cast<uint32_t>(ref.count)) << dump(pts);
+      for (int32_t i = 0; i < ref.count; ++i) {
+        const KrPoint& p = *pts.elementAt(static_cast<uint32_t>(i));
+        EXPECT_NEAR(p.x, ref.xy[2 * i], 1) << "point " << i << ": " << dump(pts);
+        EXPECT_NEAR(p.y, ref.xy[2 * i + 1], 1) << "point " << i;
+      }
     }
     const ShapeGeometryData& g = s->m_geometry;
     uint32_t at = 0, arcs = 0;
@@ -1053,6 +1123,15 @@ TEST_F(PresetOutline, APieOfEqualAnglesLeavesOneDegreeOut) {
     EXPECT_EQ(ab.x % 360, c.start);
     EXPECT_EQ(ab.y - ab.x, c.sweep);
   }
+  // The angles are compared as the box shows them: on a box ten times
+  // wider than high 45 and 46 degrees both show as 84, so the end moves on.
+  ShapeHolder flat(316);
+  flat->setAdjustValue(0, 45 * 60000);
+  flat->setAdjustValue(1, 46 * 60000);
+  ASSERT_TRUE(buildBox(flat.shape, 1000, 100));
+  const KrPoint ab = FirstArcAngles(flat.shape);
+  EXPECT_EQ(ab.x % 360, 84);
+  EXPECT_EQ(ab.y - ab.x, 1);
 }
 
 // The seals' points sit at whole-degree turns trunc(k * 180 / M) of the left

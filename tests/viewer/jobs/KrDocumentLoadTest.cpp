@@ -20,7 +20,9 @@
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
+#include "viewer/dispatch/PaintKwpSave.h"
 #include "viewer/screen/session/DocLoadSession.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/engine/KrEngineStartup.h"
@@ -852,4 +854,33 @@ TEST_F(DocumentLoadTest, TimerStepsReadTheDocumentToItsEnd) {
     EXPECT_GT(doc->getPageCount(), pagesBefore);
     session.release();
   }
+}
+// A page image of a slide the loader has not reached yet reads the slides
+// up to it first; before, the slide was missing and no image was made.
+TEST_F(DocumentLoadTest, APageImageOfASlideNotYetReadReadsItFirst) {
+  const std::string deck = KrCorpusDir() + "/pptx/themes.pptx";
+  DocLoadSession session;
+  ASSERT_EQ(session.reset(), 1);
+  ASSERT_EQ(session.setPath(deck.c_str()), 1);
+  ASSERT_EQ(session.open(nullptr, 0), 1);
+  ASSERT_EQ(session.loadPages(nullptr, 1, nullptr), 1);
+  KwpDoc* doc = session.document();
+  const int32_t read = doc->getPageCount();
+  ASSERT_GE(read, 1);
+  ASSERT_EQ(doc->getPageAt(read + 1), nullptr) << "the first read stops before the last slide";
+  KrDocView view;
+  view.m_nViewKind = 3;
+  const uint8_t enabled = ctx->m_bThumbnailsEnabled;
+  ctx->m_bThumbnailsEnabled = 1;
+  KwpThumbnailRequest request;
+  request.nPage = read + 1;
+  request.nWidth = 64;
+  request.nHeight = 48;
+  EXPECT_EQ(RenderPageImage_KWP(&view, &request), 1);
+  EXPECT_NE(doc->getPageAt(read + 1), nullptr);
+  // A page beyond the deck stays missing.
+  request.nPage = 1000;
+  EXPECT_EQ(RenderPageImage_KWP(&view, &request), 0);
+  ctx->m_bThumbnailsEnabled = enabled;
+  session.release();
 }

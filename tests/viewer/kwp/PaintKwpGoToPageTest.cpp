@@ -75,3 +75,58 @@ TEST_F(GoToPageCaret, TheCaretsLineComesIntoSight) {
   EXPECT_LE(v.originY, top) << "the caret's line is above the screen";
   EXPECT_GE(v.originY + 600, bottom) << "the caret's line is below the screen";
 }
+
+// A jump to a page lets go of the frames selected before it, whether the
+// page is the one shown or another; a page out of range changes nothing.
+TEST_F(GoToPageCaret, AJumpLetsGoOfTheSelectedFrames) {
+  doc()->m_view.layoutFlags = 0;
+  doc()->m_selFrames.append(m_body);
+  ASSERT_EQ(GoToPage_KWP(&m_view, 2), 0);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 1) << "a refused jump keeps the selection";
+  ASSERT_EQ(GoToPage_KWP(&m_view, 1), 1);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 0);
+}
+
+// With the view laying out its pages, a range whose caret end lies on a page
+// off the screen makes the page of its anchor end current when that one is
+// on the screen; without a range the first page on the screen is current.
+TEST_F(GoToPageCaret, ARangeOffTheScreenKeepsItsAnchorsPageCurrent) {
+  KwpPageArray* set = doc()->getPageSet();
+  KwpLine* lines[4] = {KwpFrame::firstLine(m_body), nullptr, nullptr, nullptr};
+  for (int n = 2; n <= 3; ++n) {
+    KwpPage* p = new KwpPage(set);
+    ASSERT_TRUE(set->insertAfter(set->getCount(), p, true));
+    KwpPage::rebuildBodyFrames(p, doc());
+    KwpFrame* f = p->getFirstFrame();
+    ASSERT_NE(f, nullptr);
+    if (f->content() == nullptr) f->setContent(f->createContent(kKwpFrameBody));
+    KwpLine* l = makeLine("page\n");
+    l->getAt(l->getCount() - 1)->code = 10;
+    f->linkedText()->append(l);
+    lines[n] = l;
+  }
+  ASSERT_EQ(doc()->getPageCount(), 3);
+  KwpView& v = doc()->m_view;
+  v.layoutFlags = kKwpLayoutByView;
+  v.firstVisiblePage = 1;
+  v.lastVisiblePage = 2;
+  m_view.m_nPageCount = 3;
+  struct Case {
+    uint8_t mode;
+    int anchor, caret;  // pages of the range's ends
+    int32_t current;
+  } cases[] = {{kKwpCaretText, 2, 3, 2}, {kKwpCaretText, 1, 2, 2}, {kKwpCaretText, 3, 3, 1},
+               {kKwpCaretNone, 2, 3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "range " << c.anchor << ".." << c.caret);
+    KwpCaret& caret = doc()->m_caret;
+    caret.mode = c.mode;
+    caret.caretLine = lines[c.caret];
+    caret.anchorLine = c.mode == kKwpCaretText ? lines[c.anchor] : nullptr;
+    m_view.m_nCurPage = 1;
+    SyncPageInfo_KWP(&m_view);
+    EXPECT_EQ(m_view.m_nCurPage, c.current);
+  }
+  doc()->m_caret.mode = kKwpCaretNone;
+  doc()->m_caret.caretLine = doc()->m_caret.anchorLine = nullptr;
+}

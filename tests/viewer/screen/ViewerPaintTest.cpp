@@ -812,3 +812,42 @@ TEST_F(ViewerPaintTest, TheDocumentLendsItsPageImage) {
   EXPECT_EQ(KrGetDocumentBitmap(), nullptr) << "no page image";
   ctx->m_pDocument = before;
 }
+
+// ---- Page images: the zoom's scale and the size a page image takes.
+
+TEST_F(ViewerPaintTest, PageImageScaleAndSize) {
+  // A page one inch by two at 100 dpi: 100 x 200 pixels at 100 %.
+  KrObjectList page;
+  page.width = 1440;
+  page.height = 2880;
+  view.m_nPageH = 2880;
+  view.m_nViewKind = 0;
+  view.m_nResX = view.m_nResY = 100;
+  view.m_pPageRecord = &page;
+  struct Case {
+    float scale;
+    int32_t width, height;
+  };
+  // A scale outside (0, 1] counts as 1.
+  for (const Case& c : {Case{1.0f, 100, 200}, Case{0.0f, 100, 200}, Case{1.5f, 100, 200},
+                        Case{-0.5f, 100, 200}, Case{0.5f, 50, 100}}) {
+    SCOPED_TRACE(c.scale);
+    KrDib image;
+    EXPECT_EQ(ViewerRenderPageImage(&view, &image, 0, 10000, c.scale), 1);
+    int32_t w = 0, h = 0;
+    image.size(&w, &h);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+  }
+  // A view the sheet painter draws shows the screen, not a page: its page
+  // image has the screen's size.
+  KrSetFileFormat(10);
+  KrDib sheet;
+  EXPECT_EQ(ViewerRenderPageImage(&view, &sheet, 0, 10000, 1.0f), 1);
+  int32_t w = 0, h = 0;
+  sheet.size(&w, &h);
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 800);
+  KrSetFileFormat(0);
+  view.m_pPageRecord = nullptr;
+}

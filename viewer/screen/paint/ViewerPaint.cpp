@@ -270,6 +270,9 @@ int32_t ViewerPaintTiledPage(KrDocView* view, const KrRect* page, const KrRect* 
   }
   // Full pass: a new zoom is rendered into an empty copy so that the screen
   // keeps showing the old tiles until the new grid is complete.
+  // The shown grid lets go of what lies beyond the area rendered ahead
+  // before a copy at the new zoom is laid out beside it.
+  grid->releaseTilesOutsideScreen(*page, ViewerGetPrerenderRect(view, view->m_nRotation));
   TileGrid* work = grid->zoom == view->m_nZoom ? grid : grid->cloneEmpty();
   if (work == nullptr) work = grid;
   prepare(work);
@@ -304,8 +307,15 @@ int32_t ViewerRenderPageImage(KrDocView* view, KrDib* target, int32_t fromGrid, 
   int32_t z = zoom, w = 0, h = 0;
   for (;;) {
     z = static_cast<int32_t>(static_cast<double>(z) * f);
-    w = z > 0 ? ViewerGetPageWidth(view, z, 1) : 0;
-    h = z > 0 ? ViewerGetPageHeight(view, z, 1) : 0;
+    if (ViewerIsSheetPainted(view)) {
+      // The sheet painter draws the screen, not a page: its image is the
+      // screen's size.
+      w = z > 0 ? KrGetScreenWidthPx() : 0;
+      h = z > 0 ? KrGetScreenHeightPx() : 0;
+    } else {
+      w = z > 0 ? ViewerGetPageWidth(view, z, 1) : 0;
+      h = z > 0 ? ViewerGetPageHeight(view, z, 1) : 0;
+    }
     if (w <= 0 || h <= 0) return ViewerImageSize(target, nullptr, nullptr) ? 1 : 0;
     if (target->create(w, h, 16)) break;
     f *= 0.9;
