@@ -373,6 +373,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t flags = r.u16();
       plot_->varyColors = (flags & 1) != 0 ? 1 : 0;
       chartGroup_ = r.u16();
+      dropBars_ = 0;
       return;
     }
     case kBar: {
@@ -680,10 +681,19 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case 0x103D: {  // DropBar: the up and down bars of a line group
+      // The group's first DropBar formats its up bars, the second its down
+      // bars; the line and area formats of its block follow.
       const int16_t gap = r.i16();
       plot_->upDownBars = 1;
-      (void)gap;
+      plot_->upDownGap = static_cast<int16_t>(gap < 0 ? 0 : gap > 500 ? 500 : gap);
       clearTargets();
+      if (dropBars_ < 2) {
+        xlsChartArea& bars = dropBars_ == 0 ? static_cast<xlsChartArea&>(plot_->upBars) : plot_->downBars;
+        line_ = &bars.line;
+        fill_ = &bars.fill;
+        scope_ = kNoScope;
+      }
+      ++dropBars_;
       return;
     }
     case 0x105F: {  // Chart3DBarShape

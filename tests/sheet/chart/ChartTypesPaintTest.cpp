@@ -1467,7 +1467,14 @@ TEST_F(ChartTypesPaintTest, StockDecorationsAreHitAndShowTheirHandles) {
   EXPECT_EQ(handles[0].getCenterX(), line.x);
   handles.clear();
   ChartStockLines::handlesAll(plot, kChartKindUpBars, &handles);
-  EXPECT_EQ(handles.size(), 4u);
+  ASSERT_EQ(handles.size(), 4u);
+  // The corners of the bar, the right and bottom ones a unit inside it.
+  const int32_t corners[4][2] = {{up.x, up.y}, {up.x, up.getBottom() - 1}, {up.getRight() - 1, up.y},
+                                 {up.getRight() - 1, up.getBottom() - 1}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(handles[size_t(k)].getCenterX(), corners[k][0]) << k;
+    EXPECT_EQ(handles[size_t(k)].getCenterY(), corners[k][1]) << k;
+  }
 }
 
 TEST_F(ChartTypesPaintTest, UpDownBarsTakeTheirFormatsAndGap) {

@@ -1627,6 +1627,52 @@ TEST_F(XlsChartTest, LeaderLineRecordsGiveTheLeaderFormat) {
   EXPECT_EQ(plot->dropLines.style, kChartNoLine);
 }
 
+// A line group's first DropBar record formats the up bars and its second
+// the down bars, each from the line and area formats of its own block; the
+// gap is the record's.
+TEST_F(XlsChartTest, DropBarRecordsFormatTheUpThenTheDownBars) {
+  const auto area = [](uint8_t icv, bool automatic) {
+    return std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, static_cast<uint8_t>(automatic ? 1 : 0), 0, icv, 0, 9, 0};
+  };
+  const std::vector<uint8_t> redLine = {0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 0};
+  struct Case {
+    const char* what;
+    bool upAutomatic;
+    const char* upFill;
+    const char* downFill;
+  } cases[] = {
+      {"both formatted", false, "ff00", "ff"},
+      {"up bars automatic", true, nullptr, "ff"},
+  };
+  for (const Case& c : cases) {
+    BiffChart b;
+    b.series.push_back({{1, 3}, {}, {}, false});
+    b.series.push_back({{2, 1}, {}, {}, false});
+    b.group = {{0x1018, W({0})},
+               {0x103D, W({70})}, {0x1033, {}}, {0x1007, redLine}, {0x100A, area(11, c.upAutomatic)}, {0x1034, {}},
+               {0x103D, W({70})}, {0x1033, {}}, {0x100A, area(12, false)}, {0x1034, {}}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build())) << c.what;
+    const xlsChart* plot = m.getPlot();
+    EXPECT_TRUE(plot->hasUpDownBars()) << c.what;
+    EXPECT_EQ(plot->upDownGap, 70) << c.what;
+    if (c.upFill == nullptr) {
+      EXPECT_NE(plot->upBars.fill.automatic, 0) << c.what;
+    } else {
+      EXPECT_EQ(plot->upBars.fill.automatic, 0) << c.what;
+      EXPECT_EQ(chartdump::colour(&m, plot->upBars.fill.foreColor), c.upFill) << c.what;
+    }
+    EXPECT_EQ(chartdump::colour(&m, plot->upBars.line.color), "ff0000") << c.what;
+    EXPECT_EQ(plot->downBars.fill.automatic, 0) << c.what;
+    EXPECT_EQ(chartdump::colour(&m, plot->downBars.fill.foreColor), c.downFill) << c.what;
+    // The bars' formats reach no series.
+    for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+      EXPECT_NE(chartdump::colour(&m, plot->getSeries(i)->area.fill.foreColor), c.downFill) << c.what << " series " << i;
+      EXPECT_NE(chartdump::colour(&m, plot->getSeries(i)->area.line.color), "ff0000") << c.what << " series " << i;
+    }
+  }
+}
+
 namespace {
 
 // An OfficeArt property table of simple properties (id, value).
