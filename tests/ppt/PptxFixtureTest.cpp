@@ -282,9 +282,17 @@ TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
       {2, 1, 0x00FF00, ""},                      // fill style 2, its own colour
       {1001, 1, 0xBD814F, ""},                   // phClr: the reference's accent1 (4F81BD)
       {1002, 3, 0xFFFFFF, ""},                   // from white to the reference's colour
-      {1003, 4, 0, "ppt/media/image1.png"},      // the theme's picture, tiled
+      {1004, 4, 0, "ppt/media/image1.png"},      // the theme's picture, tiled
+      {1003, 3, 0xBD814F, ""},                   // one stop: the reference's colour throughout
       {1000, 0, 0, ""},
       {1009, 0, 0, ""},
+      {1005, 0, 0, ""},
+      // Each thousand counts the background styles from 1 again.
+      {2002, 3, 0xFFFFFF, ""},
+      {3001, 1, 0xBD814F, ""},
+      {2000, 0, 0, ""},
+      {0, 0, 0, ""},
+      {-5, 0, 0, ""},
   };
   for (const Case& c : cases) {
     PptxTestDeck deck("");
@@ -295,6 +303,7 @@ TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
                   "<a:bgFillStyleLst><a:solidFill><a:schemeClr val='phClr'/></a:solidFill>"
                   "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FFFFFF'/></a:gs>"
                   "<a:gs pos='100000'><a:schemeClr val='phClr'/></a:gs></a:gsLst><a:lin ang='5400000'/></a:gradFill>"
+                  "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs></a:gsLst></a:gradFill>"
                   "<a:blipFill><a:blip r:embed='rId1' xmlns:r='http://schemas.openxmlformats.org/officeDocument/"
                   "2006/relationships'/><a:tile tx='0' ty='0' sx='50000' sy='50000'/></a:blipFill>"
                   "</a:bgFillStyleLst></a:fmtScheme>");
@@ -316,6 +325,17 @@ TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
       EXPECT_TRUE(bg.tile);
       EXPECT_EQ(bg.tileScaleX, 50);
     }
+  }
+  // A theme without fill styles gives the reference no background: the
+  // slide shows its master's.
+  for (int idx : {1, 1001}) {
+    PptxTestDeck deck("");
+    std::string& slide = deck.parts["ppt/slides/slide1.xml"];
+    slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgRef idx='" + std::to_string(idx) +
+                                                 "'><a:schemeClr val='accent1'/></p:bgRef></p:bg>");
+    auto record = load(deck, "bgref-nostyles.pptx");
+    ASSERT_NE(record, nullptr) << idx;
+    EXPECT_EQ(record->background.kind, 0) << idx;
   }
 }
 
