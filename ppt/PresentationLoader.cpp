@@ -1106,6 +1106,8 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     return false;
   }
   tf->m_rect = bounds;
+  // The table's redraw extent: its cells' bounds and 240 twips around them.
+  kt->m_outerRect = KrRect(bounds.left - 240, bounds.top - 240, bounds.right + 240, bounds.bottom + 240);
   tf->m_name = KrString(s.name.c_str());
   tf->setPage(page, 0);
   tf->m_nCreationPage = page->m_nPageNumber;
