@@ -63,7 +63,9 @@ void ChartLineSeries::markerFor(int32_t point, xlsChartMarker* out) const {
 
 void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChartSeries* series,
                                    int32_t point, xlsChartMarker* out) {
-  const xlsChartMarker& m = series->marker;
+  // A point's own marker, unless it is automatic: then the series' marker.
+  const xlsChartDataPoint* p = point >= 0 ? series->findPoint(point) : nullptr;
+  const xlsChartMarker& m = p != nullptr && p->marker != nullptr && !p->marker->automatic ? *p->marker : series->marker;
   out->markerType = m.markerType;
   out->size = m.size;
   out->fillColor = m.fillColor;
@@ -73,6 +75,11 @@ void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChart
   out->automatic = 0;
   if (!m.automatic) {
     out->autoSize = m.size;
+    if (out->lineColor == xlsChartDataPoint::kSeriesColour || out->fillColor == xlsChartDataPoint::kSeriesColour) {
+      const int32_t colour = chart->automaticColour(series, point);
+      if (out->lineColor == xlsChartDataPoint::kSeriesColour) out->lineColor = colour;
+      if (out->fillColor == xlsChartDataPoint::kSeriesColour) out->fillColor = colour;
+    }
     return;
   }
   const xlsChartModel* model = chart->model();

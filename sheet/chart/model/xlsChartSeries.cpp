@@ -204,6 +204,39 @@ xlsPalette* xlsChartMarker::getPalette(xlsChartModel* chart) {
   return chart != nullptr ? chart->getPalette() : nullptr;
 }
 
+void xlsChartMarker::copyMarker(const xlsChartMarker& source) {
+  markerType = source.markerType;
+  size = source.size;
+  autoSize = source.autoSize;
+  fillColor = source.fillColor;
+  lineColor = source.lineColor;
+  automatic = source.automatic;
+  noLine = source.noLine;
+  noFill = source.noFill;
+  tokenGiven = source.tokenGiven;
+  tokenTag = source.tokenTag;
+  tokenParent = source.tokenParent;
+  tokenValue = source.tokenValue;
+}
+
+void xlsChartMarker::copyShown(const xlsChartMarker& seriesMarker, int32_t seriesIndex) {
+  copyMarker(seriesMarker);
+  if (!seriesMarker.automatic) return;
+  markerType = autoMarkerType(seriesIndex);
+  size = seriesMarker.autoSize;
+  lineColor = fillColor = xlsChartDataPoint::kSeriesColour;
+  noLine = 0;
+  noFill = markerType == kX || markerType == kStar || markerType == kPlus ? 1 : 0;
+}
+
+xlsChartMarker* xlsChartDataPoint::createMarker(const xlsChartMarker& seriesMarker, int32_t seriesIndex) {
+  if (!marker) {
+    marker = std::make_unique<xlsChartMarker>();
+    marker->copyShown(seriesMarker, seriesIndex);
+  }
+  return marker.get();
+}
+
 void xlsChartMarker::set(int32_t line, int32_t fill, int32_t twips, int16_t type, bool isAutomatic, bool withoutLine,
                          bool withoutFill) {
   lineColor = line;

@@ -1151,6 +1151,10 @@ void xlsChartReader::readMarkerFormat(Record& r) {
   const uint16_t icvFore = r.u16();
   const uint16_t icvBack = r.u16();
   const int32_t size = static_cast<int32_t>(r.u32());
+  // A point's format block gives that point a marker of its own.
+  if (marker_ == nullptr && scope_ == kPointScope && formatPoint_ != nullptr && series_ != nullptr &&
+      series_->series != nullptr)
+    marker_ = formatPoint_->createMarker(series_->series->marker, series_->series->dataIndex());
   if (marker_ == nullptr) return;
   const bool haveIcv = r.size() >= 20;
   marker_->markerType = static_cast<int16_t>(type <= 9 ? type : 1);

@@ -2472,6 +2472,65 @@ TEST_F(ChartTypesPaintTest, LineSeriesHandlesSitOnTheirMarkers) {
   }
 }
 
+// A point's own marker shows at that point, the series' marker at the
+// others; an automatic series marker is what a point's marker given only
+// a fill starts from (the series' shape, outlined in the fill).
+TEST_F(ChartTypesPaintTest, PointsShowTheirOwnMarkers) {
+  const std::string seriesMarker =
+      "<c:marker><c:symbol val=\"square\"/><c:size val=\"7\"/><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+      "</a:solidFill></c:spPr></c:marker>";
+  const std::string redDiamond =
+      "<c:dPt><c:idx val=\"1\"/><c:marker><c:symbol val=\"diamond\"/><c:size val=\"12\"/><c:spPr><a:solidFill>"
+      "<a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr></c:marker></c:dPt>";
+  const std::string greenOnly =
+      "<c:dPt><c:idx val=\"2\"/><c:marker><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+      "</c:spPr></c:marker></c:dPt>";
+  struct Case {
+    const char* what;
+    std::string extra;
+    int16_t type[3];
+    int64_t fill[3];  // 0xRRGGBB of each point's marker fill, -1 not checked
+  } cases[] = {
+      {"own marker at point 1", seriesMarker + redDiamond, {1, 2, 1}, {0x0000FF, 0xFF0000, 0x0000FF}},
+      {"fill only over the series' square", seriesMarker + greenOnly, {1, 1, 1}, {0x0000FF, 0x0000FF, 0x00FF00}},
+      {"fill only over an automatic marker", greenOnly, {0, 0, 0}, {-1, -1, 0x00FF00}},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = space(plotArea(
+        group("lineChart", series(0, {"3", "6", "4"}, "", c.extra), "<c:grouping val=\"standard\"/>") + axes(kScale)));
+    for (bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (records ? " (record tree)" : " (stream)"));
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      auto* line = renderer<ChartLineSeries>(0);
+      ASSERT_NE(line, nullptr);
+      ASSERT_EQ(line->getEntryCount(), 3);
+      for (int32_t i = 0; i < 3; ++i) {
+        xlsChartMarker m;
+        line->markerFor(i, &m);
+        if (c.type[i] != 0) EXPECT_EQ(m.markerType, c.type[i]) << i;
+        if (c.fill[i] < 0) continue;
+        EXPECT_EQ(m.noFill, 0) << i;
+        ASSERT_GE(m.fillColor, 0) << i;
+        EXPECT_EQ(frame_->model()->getPalette()->getColor(m.fillColor) & 0xFFFFFFu, static_cast<uint32_t>(c.fill[i])) << i;
+      }
+      // The automatic series' shape at point 2 (its own fill only).
+      if (c.type[0] == 0) {
+        xlsChartMarker first, third;
+        line->markerFor(0, &first);
+        line->markerFor(2, &third);
+        EXPECT_EQ(third.markerType, first.markerType);
+      }
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, BevelledStylesBevelThreeDBoxFaces) {
   int32_t dark[2] = {0, 0};
   uint32_t middle[2] = {0, 0};
