@@ -1760,10 +1760,12 @@ TEST_F(ChartTypesPaintTest, RedFormatsColourTheNegativeValueLabels) {
 }
 
 // A 3-D bubble is shaded as a ball: light toward its upper left, darker
-// toward its lower right; a flat one is filled evenly.
+// toward its lower right; a flat one is filled evenly. In a shaded chart
+// style a flat bubble series keys with a shaded ball too.
 TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
-  for (const bool ball : {false, true}) {
-    SCOPED_TRACE(ball ? "3-D" : "flat");
+  for (const int mode : {0, 1, 2}) {
+    const bool ball = mode == 1, shadedStyle = mode == 2;
+    SCOPED_TRACE(ball ? "3-D" : shadedStyle ? "flat in a shaded style" : "flat");
     const std::string bubbles =
         "<c:bubbleChart><c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + std::string(kRedFill) +
         "<c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:xVal>"
@@ -1777,7 +1779,9 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
     const std::string legend =
         "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
         "<a:defRPr sz=\"4000\"/></a:pPr></a:p></c:txPr></c:legend>";
-    ASSERT_NE(paint(space(plotArea(bubbles) + legend), 400, 300, ball ? "bubble-3d" : nullptr), nullptr);
+    ASSERT_NE(paint(space(plotArea(bubbles) + legend, shadedStyle ? "<c:style val=\"30\"/>" : ""), 400, 300,
+                    ball ? "bubble-3d" : nullptr),
+              nullptr);
     auto* series = renderer<ChartBubbleSeries>(0);
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->bubbles().size(), 1u);
@@ -1792,7 +1796,7 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
     if (ball) {
       EXPECT_GT(upperLeft, lowerRight + 60);
       EXPECT_FALSE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
-    } else {
+    } else if (!shadedStyle) {
       EXPECT_NEAR(upperLeft, lowerRight, 12);
       EXPECT_TRUE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
     }
@@ -1804,7 +1808,7 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
     ASSERT_GT(k.width, 20);
     const int32_t kx = k.x + k.width / 2, ky = k.y + k.height / 2, kr = k.width / 2;
     const int32_t keyUpperLeft = brightness(kx - kr / 3, ky - kr / 2), keyLowerRight = brightness(kx + kr * 2 / 3, ky + kr / 2);
-    if (ball) {
+    if (ball || shadedStyle) {
       EXPECT_GT(keyUpperLeft, keyLowerRight + 60);
     } else {
       EXPECT_NEAR(keyUpperLeft, keyLowerRight, 12);
