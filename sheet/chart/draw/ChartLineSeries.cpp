@@ -10,6 +10,7 @@
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 
 namespace {
 
@@ -88,6 +89,18 @@ void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChart
   out->size = out->autoSize = autoMarkerSize(model != nullptr ? model->styleNumber : 2);
   out->lineColor = colour;
   out->fillColor = colour;
+  if ((m.lineAutomatic == 0 || m.fillAutomatic == 0) && model != nullptr) {
+    // An automatic marker whose outline or fill the file gave: that part
+    // takes the series' colour eight places on, from the palette.
+    const xlsChart* container = model->getPlot();
+    int32_t count = container != nullptr ? container->getSeriesCount() : 0;
+    for (int32_t i = 0; container != nullptr && i < container->getSeriesCount(); ++i)
+      count = std::max(count, container->getSeries(i)->dataIndex() + 1);
+    const int32_t second = xlsChartStyle::seriesColor(const_cast<xlsChartModel*>(model), series->dataIndex() + 8, count,
+                                                      model->styleNumber, false);
+    if (m.lineAutomatic == 0) out->lineColor = second;
+    if (m.fillAutomatic == 0) out->fillColor = second;
+  }
   out->noLine = 0;
   // Crosses, stars and pluses are lines only.
   out->noFill = (out->markerType == xlsChartMarker::kX || out->markerType == xlsChartMarker::kStar ||

@@ -213,6 +213,8 @@ void xlsChartMarker::copyMarker(const xlsChartMarker& source) {
   automatic = source.automatic;
   noLine = source.noLine;
   noFill = source.noFill;
+  lineAutomatic = source.lineAutomatic;
+  fillAutomatic = source.fillAutomatic;
   tokenGiven = source.tokenGiven;
   tokenTag = source.tokenTag;
   tokenParent = source.tokenParent;
@@ -244,6 +246,7 @@ void xlsChartMarker::set(int32_t line, int32_t fill, int32_t twips, int16_t type
   size = twips;
   markerType = type;
   automatic = isAutomatic ? 1 : 0;
+  lineAutomatic = fillAutomatic = automatic;
   noLine = withoutLine ? 1 : 0;
   noFill = withoutFill ? 1 : 0;
 }

@@ -56,6 +56,11 @@ class xlsChartMarker : public xlsObj {
   uint8_t automatic = 1;
   uint8_t noLine = 0;
   uint8_t noFill = 0;
+  // Whether the outline and the fill are automatic, as the readers give
+  // them with the marker (a file's own marker has neither). A marker made
+  // automatic later keeps them: where they are clear it draws in the
+  // series' second automatic colour.
+  uint8_t lineAutomatic = 1, fillAutomatic = 1;
   // The extension token a binary file gave the marker: its tag, the tag of
   // the token it lies in and its value (tokenGiven 0: none).
   uint8_t tokenGiven = 0;

@@ -1163,6 +1163,7 @@ void xlsChartReader::readMarkerFormat(Record& r) {
   const int32_t twips = biff8_ && haveIcv ? size : 100;
   marker_->size = twips >= 40 && twips <= 1440 ? twips : 100;
   marker_->automatic = (flags & 1) != 0 ? 1 : 0;
+  marker_->lineAutomatic = marker_->fillAutomatic = marker_->automatic;
   marker_->noLine = (flags & 0x20) != 0 ? 1 : 0;
   marker_->noFill = (flags & 0x10) != 0 ? 1 : 0;
   if (scope_ == kSeriesScope && series_ != nullptr) {
@@ -1176,6 +1177,7 @@ void xlsChartReader::readMarkerFormat(Record& r) {
       m.fillColor = marker_->fillColor;
       m.lineColor = marker_->lineColor;
       m.automatic = marker_->automatic;
+      m.lineAutomatic = m.fillAutomatic = marker_->automatic;
       m.noLine = marker_->noLine;
       m.noFill = marker_->noFill;
       b->markerApplied = true;

@@ -4,6 +4,7 @@
 // filled radars and trendlines over the series. With KR_CHART_PAINT_DUMP
 // set, every target is also written to <dir>/<name>.ppm.
 #include "ChartTypesPaintFixture.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 
 namespace {
 
@@ -2532,6 +2533,45 @@ TEST_F(ChartTypesPaintTest, PointsShowTheirOwnMarkers) {
         EXPECT_EQ(third.markerType, first.markerType);
       }
     }
+  }
+}
+
+// A marker the file formats and that is made automatic later (a change of
+// the chart's kind, say) keeps the file's outline and fill as its own: they
+// take the series' colour eight places on; a marker given only its shape
+// takes the series' colour.
+TEST_F(ChartTypesPaintTest, AutomaticMarkersKeepTheFilesOutlineAndFill) {
+  struct Case {
+    const char* what;
+    const char* marker;
+    bool ownLine, ownFill;
+  } cases[] = {
+      {"shape only", "<c:marker><c:symbol val=\"square\"/></c:marker>", false, false},
+      {"fill given", "<c:marker><c:symbol val=\"square\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                     "</a:solidFill></c:spPr></c:marker>", false, true},
+      {"fill and line given", "<c:marker><c:symbol val=\"square\"/><c:spPr><a:solidFill><a:srgbClr "
+                              "val=\"FF0000\"/></a:solidFill><a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/>"
+                              "</a:solidFill></a:ln></c:spPr></c:marker>", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(plotArea(group("lineChart", series(0, {"3", "6", "4"}, "", c.marker) +
+                                                                  series(1, {"2", "5", "1"}),
+                                                 "<c:grouping val=\"standard\"/>") +
+                                           axes(kScale)));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
+    ASSERT_NE(s, nullptr);
+    s->marker.automatic = 1;
+    xlsChartMarker m;
+    line->markerFor(0, &m);
+    const int32_t own = frame_->drawable()->automaticColour(s, 0);
+    const int32_t second = xlsChartStyle::seriesColor(frame_->model(), s->dataIndex() + 8, 2, frame_->model()->styleNumber, false);
+    ASSERT_NE(own, second);
+    EXPECT_EQ(m.lineColor, c.ownLine ? second : own);
+    EXPECT_EQ(m.fillColor, c.ownFill ? second : own);
   }
 }
 

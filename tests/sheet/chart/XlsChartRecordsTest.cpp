@@ -1657,6 +1657,11 @@ TEST_F(XlsChartTest, PointFormatBlocksGiveThePointItsMarker) {
     ASSERT_NE(p, nullptr) << c.what;
     ASSERT_NE(p->marker, nullptr) << c.what;
     EXPECT_EQ(p->marker->automatic, c.own ? 0 : 1) << c.what;
+    // A marker the file gives has its own outline and fill; an automatic
+    // one takes the series' colours for both.
+    EXPECT_EQ(p->marker->lineAutomatic, c.own ? 0 : 1) << c.what;
+    EXPECT_EQ(p->marker->fillAutomatic, c.own ? 0 : 1) << c.what;
+    EXPECT_EQ(s->marker.lineAutomatic, 0) << c.what;
     EXPECT_EQ(p->marker->markerType, 2) << c.what;
     EXPECT_EQ(p->marker->size, 200) << c.what;
     EXPECT_EQ(chartdump::colour(&m, p->marker->fillColor), "ff0000") << c.what;
