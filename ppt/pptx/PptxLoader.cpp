@@ -1242,6 +1242,15 @@ bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill*
 
 namespace {
 const PptxXmlNode* styleEntry(const PptxXmlNode* list, const PptxXmlNode* backgroundList, int64_t idx);
+
+// A background picture's crop (its blipFill's srcRect), as picture shapes
+// read theirs.
+void readPictureCrop(const PptxXmlNode* blipFill, QbFill* out) {
+  const PptxXmlNode* src = blipFill != nullptr ? blipFill->child("srcRect") : nullptr;
+  if (src == nullptr) return;
+  static const char* const kSides[4] = {"l", "t", "r", "b"};
+  for (int i = 0; i < 4; ++i) out->crop[i] = clampInt(src->attrInt(kSides[i], 0), -1000000, 99000);
+}
 }  // namespace
 
 void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out) {
@@ -1261,7 +1270,7 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
     } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
       cx.gradient(grad, out);
     } else if (const PptxXmlNode* picture = pr->child("blipFill")) {
-      readPictureFill(picture, cx, out);
+      if (readPictureFill(picture, cx, out)) readPictureCrop(picture, out);
     } else {
       readPattern(pr->child("pattFill"), cx, out);
     }
@@ -1283,6 +1292,7 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
       Context theme = cx;
       theme.part = cx.themePart;
       if (!readPictureFill(style, theme, &fill)) return;
+      readPictureCrop(style, &fill);
     } else if (style->name == "solidFill" || style->name == "gradFill" || style->name == "pattFill") {
       if (!applyFill(style, cx, refColour, &fill)) return;
       if (fill.kind == 3 && fill.stops.size() < 2) {

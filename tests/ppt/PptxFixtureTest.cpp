@@ -339,6 +339,42 @@ TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
   }
 }
 
+// A picture background keeps the crop of its picture (its srcRect), from
+// the page's own fill and from a theme's background style alike.
+TEST_F(PptxFixtureTest, PictureBackgroundsKeepTheirCrop) {
+  const std::string blip =
+      "<a:blipFill><a:blip r:embed='rId7' xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships'/><a:srcRect l='10000' t='20000' r='-5000' b='0'/><a:stretch><a:fillRect/></a:stretch>"
+      "</a:blipFill>";
+  for (bool fromTheme : {false, true}) {
+    SCOPED_TRACE(fromTheme ? "theme style" : "own fill");
+    PptxTestDeck deck("");
+    std::string& slide = deck.parts["ppt/slides/slide1.xml"];
+    if (fromTheme) {
+      std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+      theme.replace(theme.find("</a:themeElements>"), 0,
+                    "<a:fmtScheme name='f'><a:fillStyleLst/><a:bgFillStyleLst>" + blip + "</a:bgFillStyleLst></a:fmtScheme>");
+      deck.parts["ppt/theme/_rels/theme1.xml.rels"] = PptxTestDeck::rels({{"rId7", "image", "../media/image7.png"}});
+      slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>");
+    } else {
+      deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+          PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                              {"rId7", "image", "../media/image7.png"}});
+      slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgPr>" + blip + "<a:effectLst/></p:bgPr></p:bg>");
+    }
+    auto record = load(deck, "bgcrop.pptx");
+    ASSERT_NE(record, nullptr);
+    const QbFill& bg = record->background;
+    ASSERT_EQ(bg.kind, 4);
+    EXPECT_EQ(bg.pictureTarget, "ppt/media/image7.png");
+    EXPECT_FALSE(bg.tile);
+    EXPECT_EQ(bg.crop[0], 10000);
+    EXPECT_EQ(bg.crop[1], 20000);
+    EXPECT_EQ(bg.crop[2], -5000);
+    EXPECT_EQ(bg.crop[3], 0);
+  }
+}
+
 // Automatic numbers run on while the scheme stays the same; paragraphs
 // without a number, empty ones included, leave the count alone (an empty
 // numbered line or an unnumbered sub-point used to restart the list at 1).
