@@ -805,6 +805,15 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
     shape->m_fill.picture()->m_bTiled = s.fill.tile ? 1 : 0;
     shape->m_fill.m_nTileScaleX = s.fill.tileScaleX;
     shape->m_fill.m_nTileScaleY = s.fill.tileScaleY;
+    if (s.fill.crop[0] != 0 || s.fill.crop[1] != 0 || s.fill.crop[2] != 0 || s.fill.crop[3] != 0) {
+      KrCropRect crop{};
+      crop.set = 1;
+      crop.left = s.fill.crop[0] / 100000.0;
+      crop.top = s.fill.crop[1] / 100000.0;
+      crop.right = s.fill.crop[2] / 100000.0;
+      crop.bottom = s.fill.crop[3] / 100000.0;
+      shape->m_fill.picture()->setCrop(&crop);
+    }
     shape->m_fill.m_nAlpha = std::max(0, std::min(255, s.fill.alpha));
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
@@ -1106,6 +1115,8 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     return false;
   }
   tf->m_rect = bounds;
+  // The table's redraw extent: its cells' bounds and 240 twips around them.
+  kt->m_outerRect = KrRect(bounds.left - 240, bounds.top - 240, bounds.right + 240, bounds.bottom + 240);
   tf->m_name = KrString(s.name.c_str());
   tf->setPage(page, 0);
   tf->m_nCreationPage = page->m_nPageNumber;

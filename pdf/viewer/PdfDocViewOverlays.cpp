@@ -712,7 +712,9 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
           e = copy;
         }
         d.inverted = copy != nullptr && m_host != nullptr && m_host->editTool() == 9;
-        if (!e->hasAppearance() && (e->color() >> 24) != 0) d.shape(e);
+        // A shape without a border colour still shows its inside (its
+        // outline is then drawn clear).
+        if (!e->hasAppearance() && ((e->color() >> 24) != 0 || (uint32_t(e->attribute(2)) >> 24) != 0)) d.shape(e);
         d.inverted = false;
         break;
       }

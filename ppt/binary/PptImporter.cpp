@@ -17,6 +17,7 @@
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPresetGeometry.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
@@ -164,6 +165,8 @@ bool propBool(const PptPropertyTable* set, uint16_t id, uint32_t bit, bool fallb
 }
 
 constexpr uint16_t kBlipDib = 7;  // the picture store's type of a device-independent bitmap
+// Past this many shapes on a page, building a table checks the time slice.
+constexpr size_t kTableTimeCheckShapes = 200;
 
 // A shade fill's gradient as a style and variant. The fill type picks the
 // style (shade types 4, 7 and 8 along a line, 5 from a corner, 6 from the
@@ -1664,6 +1667,8 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
     }
   }
   if (table && cx.record->shapes.size() > firstMember) {
+    // The place of the group's last member among the page's shapes.
+    const size_t lastMember = cx.record->shapes.size() - 1;
     std::vector<std::unique_ptr<QbShape>> members;
     for (size_t i = firstMember; i < cx.record->shapes.size(); ++i) members.push_back(std::move(cx.record->shapes[i]));
     cx.record->shapes.resize(firstMember);
@@ -1682,6 +1687,8 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
       built->description = tableDescription;
       holder->table = std::move(built);
       cx.record->shapes.push_back(std::move(holder));
+      // A table deep in a crowded page gives the engine its turn once.
+      if (lastMember > kTableTimeCheckShapes) KrContainerTimeCheck();
     }
     // What the table did not take stays a shape of its own.
     for (auto& m : members) cx.record->shapes.push_back(std::move(m));

@@ -149,6 +149,9 @@ struct QbFill {
   bool tile = false;          // the picture repeats at its own size
   int32_t tileScaleX = 100;   // a tile's size in percent of the picture's, across
   int32_t tileScaleY = 100;   // and down
+  // A picture fill's crop: left, top, right, bottom in thousandths of a
+  // percent of the picture (negative values add room).
+  int32_t crop[4] = {0, 0, 0, 0};
   // A pattern fill: the hatch pattern 1 to 54, drawn in colour on colour2.
   int32_t pattern = 0;
   // A binary presentation's background gradient: its style (1 horizontal,

@@ -1280,6 +1280,15 @@ bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill*
 
 namespace {
 const PptxXmlNode* styleEntry(const PptxXmlNode* list, const PptxXmlNode* backgroundList, int64_t idx);
+
+// A background picture's crop (its blipFill's srcRect), as picture shapes
+// read theirs.
+void readPictureCrop(const PptxXmlNode* blipFill, QbFill* out) {
+  const PptxXmlNode* src = blipFill != nullptr ? blipFill->child("srcRect") : nullptr;
+  if (src == nullptr) return;
+  static const char* const kSides[4] = {"l", "t", "r", "b"};
+  for (int i = 0; i < 4; ++i) out->crop[i] = clampInt(src->attrInt(kSides[i], 0), -1000000, 99000);
+}
 }  // namespace
 
 void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out) {
@@ -1299,7 +1308,7 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
     } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
       cx.gradient(grad, out);
     } else if (const PptxXmlNode* picture = pr->child("blipFill")) {
-      readPictureFill(picture, cx, out);
+      if (readPictureFill(picture, cx, out)) readPictureCrop(picture, out);
     } else {
       readPattern(pr->child("pattFill"), cx, out);
     }
@@ -1309,26 +1318,27 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
     // The theme's fill style (1 to 999) or background fill style (from
     // 1001) of that number, drawn in the reference's colour; a picture
     // style's image is the theme part's.
+    // A number past its list, or a theme without the list, gives no
+    // background of the page's own.
     uint32_t refColour = 0xFFFFFF;
-    const bool coloured = cx.colour(ref, &refColour);
+    cx.colour(ref, &refColour);
     const int64_t idx = ref->attrInt("idx", 0);
     const PptxXmlNode* style = styleEntry(cx.fillStyles, cx.backgroundFillStyles, idx);
-    if (style == nullptr) {
-      // A theme without that list of styles: the reference's colour alone.
-      const PptxXmlNode* list = idx > 1000 ? cx.backgroundFillStyles : cx.fillStyles;
-      if (list == nullptr && idx > 0 && idx != 1000 && coloured) {
-        out->kind = 1;
-        out->colour = refColour;
-      }
-      return;
-    }
+    if (style == nullptr) return;
     QbFill fill;
     if (style->name == "blipFill") {
       Context theme = cx;
       theme.part = cx.themePart;
       if (!readPictureFill(style, theme, &fill)) return;
+      readPictureCrop(style, &fill);
     } else if (style->name == "solidFill" || style->name == "gradFill" || style->name == "pattFill") {
       if (!applyFill(style, cx, refColour, &fill)) return;
+      if (fill.kind == 3 && fill.stops.size() < 2) {
+        // A gradient style of one stop runs in the reference's colour.
+        const int32_t alpha = fill.stops.empty() ? 255 : fill.stops.front().alpha;
+        fill.stops = {QbFill::Stop{0, refColour, alpha}, QbFill::Stop{100, refColour, alpha}};
+        fill.colour = fill.colour2 = refColour;
+      }
     } else {
       return;
     }
@@ -1923,9 +1933,10 @@ namespace {
 const PptxXmlNode* styleEntry(const PptxXmlNode* list, const PptxXmlNode* backgroundList, int64_t idx) {
   const PptxXmlNode* from = list;
   int64_t k = idx - 1;
-  if (idx >= 1001) {
+  if (idx > 1000) {
+    // Background styles count from 1001 in each thousand.
     from = backgroundList;
-    k = idx - 1001;
+    k = idx % 1000 - 1;
   }
   if (from == nullptr || idx <= 0 || idx == 1000) return nullptr;
   for (const auto& e : from->children) {

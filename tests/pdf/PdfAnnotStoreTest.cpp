@@ -719,10 +719,13 @@ TEST_F(PdfAnnotStoreTest, AnOpaqueInsideOfATranslucentShapeMultipliesThePage) {
     int32_t kind;
     float opacity;
     std::vector<int> onGrey, onPaper;
+    uint32_t colour = 0xFF0000FFu;  // the border's
   } const cases[] = {
       {"translucent square", kPdfAnnotSquare, 0.5f, {132, 66, 0}, {255, 128, 128}},
       {"translucent circle", kPdfAnnotCircle, 0.5f, {132, 66, 0}, {255, 128, 128}},
       {"opaque square covers", kPdfAnnotSquare, 1.0f, {255, 0, 0}, {255, 0, 0}},
+      // A shape without a border colour still shows its inside.
+      {"borderless square", kPdfAnnotSquare, 1.0f, {255, 0, 0}, {255, 0, 0}, 0x00000000u},
   };
   auto near = [](const std::vector<int>& got, const std::vector<int>& want) {
     for (int k = 0; k < 3; ++k) {
@@ -734,7 +737,7 @@ TEST_F(PdfAnnotStoreTest, AnOpaqueInsideOfATranslucentShapeMultipliesThePage) {
     SCOPED_TRACE(c.what);
     // Over the grey band (page units 83..208 across, 125..208 down) under
     // the yellow highlight, and the paper right of the highlight.
-    PdfAnnotEntry* e = Shape(1, c.kind, {{60, 100}, {600, 230}}, 0xFF0000FFu, 1, c.opacity);
+    PdfAnnotEntry* e = Shape(1, c.kind, {{60, 100}, {600, 230}}, c.colour, 1, c.opacity);
     ASSERT_NE(e, nullptr);
     e->setAttribute(2, int32_t(0xFFFF0000u));
     ASSERT_TRUE(m_store->addEntry(e));

@@ -282,9 +282,17 @@ TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
       {2, 1, 0x00FF00, ""},                      // fill style 2, its own colour
       {1001, 1, 0xBD814F, ""},                   // phClr: the reference's accent1 (4F81BD)
       {1002, 3, 0xFFFFFF, ""},                   // from white to the reference's colour
-      {1003, 4, 0, "ppt/media/image1.png"},      // the theme's picture, tiled
+      {1004, 4, 0, "ppt/media/image1.png"},      // the theme's picture, tiled
+      {1003, 3, 0xBD814F, ""},                   // one stop: the reference's colour throughout
       {1000, 0, 0, ""},
       {1009, 0, 0, ""},
+      {1005, 0, 0, ""},
+      // Each thousand counts the background styles from 1 again.
+      {2002, 3, 0xFFFFFF, ""},
+      {3001, 1, 0xBD814F, ""},
+      {2000, 0, 0, ""},
+      {0, 0, 0, ""},
+      {-5, 0, 0, ""},
   };
   for (const Case& c : cases) {
     PptxTestDeck deck("");
@@ -295,6 +303,7 @@ TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
                   "<a:bgFillStyleLst><a:solidFill><a:schemeClr val='phClr'/></a:solidFill>"
                   "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FFFFFF'/></a:gs>"
                   "<a:gs pos='100000'><a:schemeClr val='phClr'/></a:gs></a:gsLst><a:lin ang='5400000'/></a:gradFill>"
+                  "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs></a:gsLst></a:gradFill>"
                   "<a:blipFill><a:blip r:embed='rId1' xmlns:r='http://schemas.openxmlformats.org/officeDocument/"
                   "2006/relationships'/><a:tile tx='0' ty='0' sx='50000' sy='50000'/></a:blipFill>"
                   "</a:bgFillStyleLst></a:fmtScheme>");
@@ -316,6 +325,53 @@ TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
       EXPECT_TRUE(bg.tile);
       EXPECT_EQ(bg.tileScaleX, 50);
     }
+  }
+  // A theme without fill styles gives the reference no background: the
+  // slide shows its master's.
+  for (int idx : {1, 1001}) {
+    PptxTestDeck deck("");
+    std::string& slide = deck.parts["ppt/slides/slide1.xml"];
+    slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgRef idx='" + std::to_string(idx) +
+                                                 "'><a:schemeClr val='accent1'/></p:bgRef></p:bg>");
+    auto record = load(deck, "bgref-nostyles.pptx");
+    ASSERT_NE(record, nullptr) << idx;
+    EXPECT_EQ(record->background.kind, 0) << idx;
+  }
+}
+
+// A picture background keeps the crop of its picture (its srcRect), from
+// the page's own fill and from a theme's background style alike.
+TEST_F(PptxFixtureTest, PictureBackgroundsKeepTheirCrop) {
+  const std::string blip =
+      "<a:blipFill><a:blip r:embed='rId7' xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships'/><a:srcRect l='10000' t='20000' r='-5000' b='0'/><a:stretch><a:fillRect/></a:stretch>"
+      "</a:blipFill>";
+  for (bool fromTheme : {false, true}) {
+    SCOPED_TRACE(fromTheme ? "theme style" : "own fill");
+    PptxTestDeck deck("");
+    std::string& slide = deck.parts["ppt/slides/slide1.xml"];
+    if (fromTheme) {
+      std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+      theme.replace(theme.find("</a:themeElements>"), 0,
+                    "<a:fmtScheme name='f'><a:fillStyleLst/><a:bgFillStyleLst>" + blip + "</a:bgFillStyleLst></a:fmtScheme>");
+      deck.parts["ppt/theme/_rels/theme1.xml.rels"] = PptxTestDeck::rels({{"rId7", "image", "../media/image7.png"}});
+      slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>");
+    } else {
+      deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+          PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                              {"rId7", "image", "../media/image7.png"}});
+      slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgPr>" + blip + "<a:effectLst/></p:bgPr></p:bg>");
+    }
+    auto record = load(deck, "bgcrop.pptx");
+    ASSERT_NE(record, nullptr);
+    const QbFill& bg = record->background;
+    ASSERT_EQ(bg.kind, 4);
+    EXPECT_EQ(bg.pictureTarget, "ppt/media/image7.png");
+    EXPECT_FALSE(bg.tile);
+    EXPECT_EQ(bg.crop[0], 10000);
+    EXPECT_EQ(bg.crop[1], 20000);
+    EXPECT_EQ(bg.crop[2], -5000);
+    EXPECT_EQ(bg.crop[3], 0);
   }
 }
 

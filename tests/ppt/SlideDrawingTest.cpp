@@ -657,6 +657,10 @@ TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
   std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
   const std::string solidBg = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val='102030'/></a:solidFill></p:bgPr></p:bg>";
   master.replace(master.find(solidBg), solidBg.size(), "<p:bg><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>");
+  std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+  theme.replace(theme.find("</a:themeElements>"), 0,
+                "<a:fmtScheme name='f'><a:fillStyleLst/><a:bgFillStyleLst><a:solidFill><a:schemeClr val='phClr'/>"
+                "</a:solidFill></a:bgFillStyleLst></a:fmtScheme>");
   darkenLayout(deck);
   auto record = readFirstSlide(deck, "colourmap.pptx");
   ASSERT_NE(record, nullptr);

@@ -29,6 +29,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/pptx/PptxLoader.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "tests/ppt/PptTestDeck.h"
 #include "tests/ppt/PptxTestDeck.h"
 
@@ -244,8 +245,64 @@ TEST_F(SlideEffectsTest, BinaryTableGroupBecomesOneTableShape) {
     ASSERT_NE(f->table(), nullptr);
     EXPECT_EQ(f->table()->getRowCount(), 1);
     EXPECT_EQ(f->table()->getRowAt(0)->getCellCount(), 2);
+    // Its redraw extent: the cells' bounds and 240 twips around them.
+    const KrRect& b = t.table->bounds;
+    EXPECT_EQ(f->table()->m_outerRect, KrRect(b.left - 240, b.top - 240, b.right + 240, b.bottom + 240));
+    EXPECT_FALSE(b.isEmpty());
   }
   EXPECT_EQ(tables, 1);
+}
+
+namespace {
+int g_tableTimeChecks = 0;
+void CountTableTimeCheck() { ++g_tableTimeChecks; }
+}  // namespace
+
+// A table built past the page's 200th shape hands the engine its turn once;
+// nearer the top of the page it does not. (The reader checks elsewhere too:
+// the count is taken against the same page with a plain group.)
+TEST_F(SlideEffectsTest, TablesDeepInACrowdedPageCheckTheTimeSlice) {
+  auto shape = [](uint16_t type, uint32_t spid, uint32_t flags, std::initializer_list<uint32_t> anchor) {
+    return box(kPptSpContainer, {fsp(type, spid, flags), rec(kPptChildAnchor, words(anchor)), fopt({})});
+  };
+  Bytes tertiary;
+  put16(&tertiary, 0x039F);
+  put32(&tertiary, 1);
+  auto group = [&](bool table) {
+    std::vector<Bytes> own = {fsp(0, 2000, 0x201), rec(kPptFspgr, words({0, 0, 575, 575})), anchor16(0, 0, 575, 575),
+                              fopt({})};
+    if (table) own.push_back(rec(kPptTertiaryFopt, tertiary, 1, 3));
+    return box(kPptSpgrContainer, {box(kPptSpContainer, own), shape(1, 2001, 0xA02, {0, 0, 287, 575}),
+                                   shape(1, 2002, 0xA02, {287, 0, 575, 575})});
+  };
+  struct Case {
+    int before;  // plain shapes ahead of the table on the page
+    int checks;
+  } cases[] = {{0, 0}, {150, 0}, {190, 0}, {205, 1}, {400, 1}};
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck(&CountTableTimeCheck);
+  for (const Case& c : cases) {
+    int counted[2] = {0, 0};
+    for (bool table : {false, true}) {
+      std::vector<Bytes> shapes;
+      for (int i = 0; i < c.before; ++i)
+        shapes.push_back(shape(1, 3000 + static_cast<uint32_t>(i), 0xA00, {0, 0, 10, 10}));
+      shapes.push_back(group(table));
+      Deck deck;
+      deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0), drawing(shapes)}));
+      PptImporter importer;
+      ASSERT_EQ(deck.open(&importer), 1) << c.before;
+      g_tableTimeChecks = 0;
+      int32_t master = -1;
+      auto record = importer.loadSlide(1, &master);
+      ASSERT_NE(record, nullptr) << c.before;
+      ASSERT_FALSE(record->shapes.empty()) << c.before;
+      EXPECT_EQ(record->shapes.back()->table != nullptr, table) << c.before;
+      counted[table ? 1 : 0] = g_tableTimeChecks;
+    }
+    EXPECT_EQ(counted[1] - counted[0], c.checks) << c.before;
+  }
+  KrSetContainerTimeCheck(saved);
 }
 
 TEST_F(SlideEffectsTest, CommentsComeFromTheSlidesCommentsPartAndMarkThePage) {

@@ -594,9 +594,15 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
   } else if (s == nullptr) {
     // A band of a surface chart: its colour in the key box, framed.
     if (surface_ != nullptr && e.band >= 0 && e.band < surface_->getBandCount()) {
-      const uint32_t bgr = surface_->bands()[static_cast<size_t>(e.band)].bgr;
-      ChartShapes::polygon(g, keyShape(k.x, k.y, k.x + k.width, k.y + k.height), true, bgr,
-                           ChartPen{(bgr >> 1) & 0x7F7F7Fu, 1, 0});
+      // Framed in the band's line: an automatic one a black hairline.
+      const ChartSurfaceBand& band = surface_->bands()[static_cast<size_t>(e.band)];
+      ChartPen pen{0, 1, 0};
+      if (band.line.automatic == 0) {
+        xlsLineFormat line;
+        line.set(band.line.style, band.line.color, band.line.weight, 0);
+        pen = band.line.style == kChartNoLine ? ChartPen{0, 0, 0} : ChartShapes::penOf(g, line, false, 0, 1);
+      }
+      ChartShapes::polygon(g, keyShape(k.x, k.y, k.x + k.width, k.y + k.height), true, band.bgr, pen);
     }
   } else if (drawsLines(s)) {
     xlsLineFormat line;
@@ -626,9 +632,11 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     if (isBoxType(s->effectiveChartType()) && widensBoxKeys()) l = cx - k.height * 3 / 2, r = cx + k.height * 3 / 2;
     ChartGradient own;
     ChartHatch hatch;
-    if (filled && bubble && s->options.bubble3D != 0 && !chart_->gradientFill(g, s, -1, &own) &&
-        !chart_->hatchFill(g, s, -1, &hatch)) {
-      // A 3-D bubble series keys with a ball shaded as its bubbles.
+    // A 3-D bubble series, or any in a shaded chart style, keys with a
+    // shaded ball when its fill is solid.
+    const bool solid = s->autoFill || s->area.fill.automatic != 0 || s->area.fill.pattern == 1;
+    if (filled && bubble && solid && (s->options.bubble3D != 0 || ChartBevel::styleBevels(chart)) &&
+        !chart_->gradientFill(g, s, -1, &own) && !chart_->hatchFill(g, s, -1, &hatch)) {
       ChartBubbleSeries::drawBall(g, keyShape(l, k.y, r, k.y + k.height), g->colourRef(colour), ChartPen{0, 0, 0});
     } else if (filled && bevelBox) {
       ChartBevel::drawBevelledBox(g, xlsRect(l, k.y, r - l - 1, k.height - 1), g->colourRef(colour), true);

@@ -10,6 +10,7 @@
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 
 namespace {
 
@@ -63,7 +64,9 @@ void ChartLineSeries::markerFor(int32_t point, xlsChartMarker* out) const {
 
 void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChartSeries* series,
                                    int32_t point, xlsChartMarker* out) {
-  const xlsChartMarker& m = series->marker;
+  // A point's own marker, unless it is automatic: then the series' marker.
+  const xlsChartDataPoint* p = point >= 0 ? series->findPoint(point) : nullptr;
+  const xlsChartMarker& m = p != nullptr && p->marker != nullptr && !p->marker->automatic ? *p->marker : series->marker;
   out->markerType = m.markerType;
   out->size = m.size;
   out->fillColor = m.fillColor;
@@ -73,6 +76,11 @@ void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChart
   out->automatic = 0;
   if (!m.automatic) {
     out->autoSize = m.size;
+    if (out->lineColor == xlsChartDataPoint::kSeriesColour || out->fillColor == xlsChartDataPoint::kSeriesColour) {
+      const int32_t colour = chart->automaticColour(series, point);
+      if (out->lineColor == xlsChartDataPoint::kSeriesColour) out->lineColor = colour;
+      if (out->fillColor == xlsChartDataPoint::kSeriesColour) out->fillColor = colour;
+    }
     return;
   }
   const xlsChartModel* model = chart->model();
@@ -81,6 +89,18 @@ void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChart
   out->size = out->autoSize = autoMarkerSize(model != nullptr ? model->styleNumber : 2);
   out->lineColor = colour;
   out->fillColor = colour;
+  if ((m.lineAutomatic == 0 || m.fillAutomatic == 0) && model != nullptr) {
+    // An automatic marker whose outline or fill the file gave: that part
+    // takes the series' colour eight places on, from the palette.
+    const xlsChart* container = model->getPlot();
+    int32_t count = container != nullptr ? container->getSeriesCount() : 0;
+    for (int32_t i = 0; container != nullptr && i < container->getSeriesCount(); ++i)
+      count = std::max(count, container->getSeries(i)->dataIndex() + 1);
+    const int32_t second = xlsChartStyle::seriesColor(const_cast<xlsChartModel*>(model), series->dataIndex() + 8, count,
+                                                      model->styleNumber, false);
+    if (m.lineAutomatic == 0) out->lineColor = second;
+    if (m.fillAutomatic == 0) out->fillColor = second;
+  }
   out->noLine = 0;
   // Crosses, stars and pluses are lines only.
   out->noFill = (out->markerType == xlsChartMarker::kX || out->markerType == xlsChartMarker::kStar ||

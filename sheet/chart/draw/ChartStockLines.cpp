@@ -110,7 +110,8 @@ void ChartStockLines::drawBars(ChartGraphics* g, const std::vector<xlsRect>& bar
   const xlsFillFormat& fill = format.fill;
   const xlsLineFormat& line = format.line;
   const bool filled = fill.automatic != 0 || fill.pattern != 0;
-  const uint32_t fillBgr = fill.automatic != 0 ? (up ? 0xFFFFFFu : 0u) : g->colourRef(fill.foreColor);
+  // Automatic bars take palette slot 1 (up) or 0 (down) as their colour.
+  const uint32_t fillBgr = g->colourRef(fill.automatic != 0 ? (up ? 1 : 0) : fill.foreColor);
   ChartPen pen{0, 0, 0};
   if (line.automatic != 0) {
     pen = ChartPen{0, std::max(1, g->px(15, 1)), 0};
@@ -177,9 +178,10 @@ void ChartStockLines::selectionHandles(int32_t kind, std::vector<xlsRect>* out) 
   }
   const std::vector<xlsRect>* bars = kind == kChartKindUpBars ? &upBars : kind == kChartKindDownBars ? &downBars : nullptr;
   if (bars == nullptr) return;
-  for (const xlsRect& r : *bars) {
-    for (int32_t cx : {r.x, r.getRight()})
-      for (int32_t cy : {r.y, r.getBottom()}) out->emplace_back(cx - kHalf, cy - kHalf, kSize, kSize);
+  // Last bar first; the right and bottom corners one unit inside the bar.
+  for (auto it = bars->rbegin(); it != bars->rend(); ++it) {
+    for (int32_t cx : {it->x, it->getRight() - 1})
+      for (int32_t cy : {it->y, it->getBottom() - 1}) out->emplace_back(cx - kHalf, cy - kHalf, kSize, kSize);
   }
 }
 

@@ -105,8 +105,10 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
     const xlsChartSeries* first = model()->getPlot()->getSeriesCount() > 0 ? model()->getPlot()->getSeries(0) : nullptr;
     for (size_t k = 0; first != nullptr && k < first->bandFormats.size(); ++k) {
       const xlsChartBandFormat& own = first->bandFormats[k];
-      if (own.index == static_cast<int32_t>(i) && (own.flags & 2) != 0 && own.format && own.format->area.fill.pattern > 0)
-        colour = own.format->area.fill.foreColor;
+      if (own.index != static_cast<int32_t>(i) || (own.flags & 2) == 0 || !own.format) continue;
+      // Its line too (the legend frames the band's key in it).
+      b.setFormats(own.format->area.fill, own.format->area.line);
+      if (own.format->area.fill.pattern > 0) colour = own.format->area.fill.foreColor;
     }
     b.bgr = g->colourRef(colour);
     b.lowText = formatValue(*scale, vm->numberFormat, false, b.low);

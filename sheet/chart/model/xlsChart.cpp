@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -13,6 +15,23 @@ namespace {
 bool isBarType(int16_t t) { return t == 0 || t == 4; }
 
 }  // namespace
+
+bool OpenCloseBar::isClassName(const char* name) { return name != nullptr && std::strcmp(name, "OpenCloseBar") == 0; }
+
+std::unique_ptr<xlsChartFormatRecord> OpenCloseBar::createFormat() const {
+  auto record = std::make_unique<xlsChartFormatRecord>(container_ != nullptr ? container_->model() : nullptr);
+  record->init();
+  fillRecord(record.get());
+  record->finish();
+  return record;
+}
+
+void OpenCloseBar::applyFormat(xlsChartFormatRecord* format) {
+  if (format == nullptr) return;
+  format->prepare();
+  applyRecord(*format);
+  if (container_ != nullptr && container_->model() != nullptr) container_->model()->markDirty();
+}
 
 xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   categoryAxis_ = std::make_unique<xlsChartAxis>(model, xlsChartAxis::kCategory);

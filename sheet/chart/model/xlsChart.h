@@ -13,8 +13,28 @@
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/model/xlsChartTypeOptions.h"
 
+class xlsChart;
 class xlsChartModel;
 class xlsChartFormatRecord;
+
+// The format of the up bars or of the down bars of a line or stock chart:
+// an area format that knows its plot container, so that the format dialog
+// can reach and refresh it.
+class OpenCloseBar : public xlsChartArea {
+ public:
+  explicit OpenCloseBar(xlsChart* container) : container_(container) {}
+  const char* getClassName() const override { return "OpenCloseBar"; }
+  static bool isClassName(const char* name);
+  xlsChart* getContainer() const { return container_; }
+  // A record of this bar's fill and line for the format dialog, colours
+  // resolved (the caller owns it).
+  std::unique_ptr<xlsChartFormatRecord> createFormat() const;
+  // The dialog's fill and line back into this bar; the chart redraws.
+  void applyFormat(xlsChartFormatRecord* format);
+
+ private:
+  xlsChart* container_;
+};
 
 // The chart frame's list of the source ranges its series come from, as the
 // plot keeps its series in step with it (source k is series k's range).
@@ -179,7 +199,7 @@ class xlsChart : public xlsObj {
   uint8_t upDownBars = 0;
   // The up and down bars' formats (automatic: white and black bars framed
   // in black) and their gap in per cent of their width (0..500).
-  xlsChartArea upBars, downBars;
+  OpenCloseBar upBars{this}, downBars{this};
   int16_t upDownGap = 150;
   // The series lines of stacked bar charts, which join each bar to its
   // series' bar of the next category (style 255 until a file shows them).

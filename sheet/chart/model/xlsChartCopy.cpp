@@ -210,6 +210,11 @@ void xlsChartDataPoint::copyPoint(const xlsChartDataPoint& source, xlsChartModel
     dataLabel = std::make_unique<xlsChartDataLabel>(chart, series, this);
     dataLabel->copyLabel(*source.dataLabel);
   }
+  marker.reset();
+  if (source.marker) {
+    marker = std::make_unique<xlsChartMarker>();
+    marker->copyMarker(*source.marker);
+  }
 }
 
 void xlsChartSeries::copySeries(const xlsChartSeries& source) {
@@ -222,16 +227,7 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   hasName_ = source.hasName_;
   name_ = source.name_;
   copyArea(&area, source.area);
-  marker.markerType = source.marker.markerType;
-  marker.size = source.marker.size;
-  marker.autoSize = source.marker.autoSize;
-  marker.fillColor = source.marker.fillColor;
-  marker.lineColor = source.marker.lineColor;
-  marker.automatic = source.marker.automatic;
-  marker.tokenGiven = source.marker.tokenGiven;
-  marker.tokenTag = source.marker.tokenTag;
-  marker.tokenParent = source.marker.tokenParent;
-  marker.tokenValue = source.marker.tokenValue;
+  marker.copyMarker(source.marker);
   marker.noLine = source.marker.noLine;
   marker.noFill = source.marker.noFill;
   order = source.order;

@@ -32,12 +32,9 @@ void xlsChartLegend::init() {
 }
 
 void xlsChartLegend::copyFrom(const xlsChartLegend& source) {
-  fontIndex = source.fontIndex;
-  colorIndex = source.colorIndex;
-  faceName = source.faceName;
-  heightTwips = source.heightTwips;
-  bold = source.bold;
-  area.copyFrom(source.area);
+  // The whole text part, then the legend's place, size and layout bytes;
+  // whether it may overlap the plot stays this legend's.
+  copyText(source);
   visible = source.visible;
   position = source.position;
   widthPt = source.widthPt;

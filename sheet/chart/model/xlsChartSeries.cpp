@@ -204,6 +204,41 @@ xlsPalette* xlsChartMarker::getPalette(xlsChartModel* chart) {
   return chart != nullptr ? chart->getPalette() : nullptr;
 }
 
+void xlsChartMarker::copyMarker(const xlsChartMarker& source) {
+  markerType = source.markerType;
+  size = source.size;
+  autoSize = source.autoSize;
+  fillColor = source.fillColor;
+  lineColor = source.lineColor;
+  automatic = source.automatic;
+  noLine = source.noLine;
+  noFill = source.noFill;
+  lineAutomatic = source.lineAutomatic;
+  fillAutomatic = source.fillAutomatic;
+  tokenGiven = source.tokenGiven;
+  tokenTag = source.tokenTag;
+  tokenParent = source.tokenParent;
+  tokenValue = source.tokenValue;
+}
+
+void xlsChartMarker::copyShown(const xlsChartMarker& seriesMarker, int32_t seriesIndex) {
+  copyMarker(seriesMarker);
+  if (!seriesMarker.automatic) return;
+  markerType = autoMarkerType(seriesIndex);
+  size = seriesMarker.autoSize;
+  lineColor = fillColor = xlsChartDataPoint::kSeriesColour;
+  noLine = 0;
+  noFill = markerType == kX || markerType == kStar || markerType == kPlus ? 1 : 0;
+}
+
+xlsChartMarker* xlsChartDataPoint::createMarker(const xlsChartMarker& seriesMarker, int32_t seriesIndex) {
+  if (!marker) {
+    marker = std::make_unique<xlsChartMarker>();
+    marker->copyShown(seriesMarker, seriesIndex);
+  }
+  return marker.get();
+}
+
 void xlsChartMarker::set(int32_t line, int32_t fill, int32_t twips, int16_t type, bool isAutomatic, bool withoutLine,
                          bool withoutFill) {
   lineColor = line;
@@ -211,6 +246,7 @@ void xlsChartMarker::set(int32_t line, int32_t fill, int32_t twips, int16_t type
   size = twips;
   markerType = type;
   automatic = isAutomatic ? 1 : 0;
+  lineAutomatic = fillAutomatic = automatic;
   noLine = withoutLine ? 1 : 0;
   noFill = withoutFill ? 1 : 0;
 }

@@ -34,6 +34,12 @@ class xlsChartMarker : public xlsObj {
   static int32_t autoFillColor(xlsChartModel* chart, int32_t index);
   // The palette the colour indexes refer to (null without a chart).
   static xlsPalette* getPalette(xlsChartModel* chart);
+  // Every field of another marker.
+  void copyMarker(const xlsChartMarker& source);
+  // A series' marker as its points show it, for a point's own marker: an
+  // automatic one takes the shape and size of series `seriesIndex` and the
+  // series' colours (xlsChartDataPoint::kSeriesColour).
+  void copyShown(const xlsChartMarker& seriesMarker, int32_t seriesIndex);
   // Stores a whole marker.
   void set(int32_t line, int32_t fill, int32_t twips, int16_t type, bool isAutomatic, bool withoutLine,
            bool withoutFill);
@@ -50,6 +56,11 @@ class xlsChartMarker : public xlsObj {
   uint8_t automatic = 1;
   uint8_t noLine = 0;
   uint8_t noFill = 0;
+  // Whether the outline and the fill are automatic, as the readers give
+  // them with the marker (a file's own marker has neither). A marker made
+  // automatic later keeps them: where they are clear it draws in the
+  // series' second automatic colour.
+  uint8_t lineAutomatic = 1, fillAutomatic = 1;
   // The extension token a binary file gave the marker: its tag, the tag of
   // the token it lies in and its value (tokenGiven 0: none).
   uint8_t tokenGiven = 0;
@@ -104,6 +115,16 @@ class xlsChartDataPoint : public xlsObj {
   uint8_t hidden = 0;
   // The point's own data label (null: the series' label applies).
   std::unique_ptr<xlsChartDataLabel> dataLabel;
+  // The point's own marker (null: the series' marker applies); one that is
+  // automatic shows the series' marker too. A colour of kSeriesColour is
+  // the series' automatic colour (a file that gives the point's marker only
+  // its shape, say).
+  std::unique_ptr<xlsChartMarker> marker;
+  static constexpr int32_t kSeriesColour = -2;
+  // The own marker, made on demand from the series' marker: an automatic
+  // one as it shows for series `seriesIndex` (its shape and size, the
+  // series' colours).
+  xlsChartMarker* createMarker(const xlsChartMarker& seriesMarker, int32_t seriesIndex);
 
  private:
   // Whether value i is there.

@@ -451,6 +451,9 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "spPr")) {
         startFragment(frame, &p->spPr);
         return 1;
+      } else if (is(local, "marker") && !p->marker) {
+        startFragment(frame, &p->marker);
+        return 1;
       }
       skip(frame);
       return 1;

@@ -142,6 +142,7 @@ struct ChartDataPointRecord {
   uint32_t explosion = 0;
   uint8_t hasExplosion = 0;
   std::unique_ptr<ChartXmlFragment> spPr;
+  std::unique_ptr<ChartXmlFragment> marker;  // the point's own marker
 };
 
 struct ChartSeriesRecord {

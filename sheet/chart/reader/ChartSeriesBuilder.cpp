@@ -31,6 +31,8 @@ ChartSeriesBuilder::ChartSeriesBuilder(ChartReaderModel* model) : model_(model) 
 ChartSeriesBuilder::~ChartSeriesBuilder() = default;
 
 void ChartSeriesBuilder::finish() {
+  if (series_ != nullptr && pointMarker_) series_->marker.copyMarker(savedMarker_);
+  pointMarker_ = false;
   if (series_ != nullptr) {
     for (PendingPoint& p : pending_) {
       // A series without cached values takes its points from the cells
@@ -40,6 +42,7 @@ void ChartSeriesBuilder::finish() {
       xlsChartDataPoint* point = p.index >= 0 ? series_->pointAt(p.index) : nullptr;
       if (point == nullptr) continue;
       if (p.area) point->setArea(std::move(p.area));
+      if (p.marker) point->marker = std::move(p.marker);
       if (p.explosion >= 0) point->explosion = p.explosion, point->ownExplosion = 1;
       point->invertIfNegative = p.invertIfNegative;
     }
@@ -51,6 +54,7 @@ void ChartSeriesBuilder::finish() {
 void ChartSeriesBuilder::begin(xlsChartSeries* series, bool first) {
   first_ = first;
   pending_.clear();
+  pointMarker_ = false;
   series_ = series;
   point_ = -1;
   pointLimit_ = 0;
@@ -201,6 +205,17 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         p.area->copyFrom(series_->area);
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &p.area->fill, &p.area->line);
         return 1;
+      } else if (is(local, "marker") && !p.marker && !pointMarker_) {
+        // Read as the series' marker is, over what the point shows so far.
+        p.marker = std::make_unique<xlsChartMarker>();
+        p.marker->copyShown(series_->marker, series_->dataIndex());
+        savedMarker_.copyMarker(series_->marker);
+        series_->marker.copyMarker(*p.marker);
+        pointMarker_ = true;
+        nestedSeen_ = false;
+        frame->binding.user2 = ChartTypeOptionsReader::kMarker;
+        frame->flags |= kXmlAlwaysEnd;
+        return 1;
       }
       frame->flags |= kXmlSkip;
       return 1;
@@ -243,6 +258,11 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
       ChartTypeOptionsReader::applyFormats(series_, mode, nestedFill_, nestedLine_,
                                            static_cast<int32_t>(frame->binding.user1));
     nestedSeen_ = false;
+    if (pointMarker_ && mode == ChartTypeOptionsReader::kMarker) {
+      if (!pending_.empty() && pending_.back().marker) pending_.back().marker->copyMarker(series_->marker);
+      series_->marker.copyMarker(savedMarker_);
+      pointMarker_ = false;
+    }
     return 0;
   }
   const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));

@@ -284,31 +284,49 @@ void applyDataLabels(xlsChartModel* chart, const ChartXmlFragment* f, xlsChartDa
   reader.finish();
 }
 
+void applyOptionFragment(xlsChartModel* chart, const ChartXmlFragment* f, xlsChartSeries* series);
+
 void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSeries* series) {
-  for (const auto& f : r.options) {
-    if (f == nullptr) continue;
-    SeriesOptionsReplay replay(series);
-    f->replay(XmlHandlerBinding{&replay, 0, 0});
-    const char* local = ChartAttr::localName(f->name.c_str());
-    if (is(local, "trendline") && !series->options.trendlines.empty()) {
-      if (const ChartXmlFragment* name = f->child("name")) series->options.trendlines.back().name = name->text.substr(0, 255);
-    }
-    if (is(local, "marker") || is(local, "trendline") || is(local, "errBars")) {
-      const ChartXmlFragment* spPr = f->child("spPr");
-      if (spPr == nullptr) continue;
-      xlsFillFormat fill;
-      xlsLineFormat line;
-      fill.set(-1, -1, -1, 1);
-      line.set(0, -1, 0, 1);
-      ChartTreeBuilder::applyShapeProps(chart, spPr, &fill, &line);
-      // The bars just read: the second set once it is there.
-      const int32_t which = series->options.errorBars[1].present ? 1 : 0;
-      ChartTypeOptionsReader::applyFormats(series,
-                                           is(local, "marker")      ? ChartTypeOptionsReader::kMarker
-                                           : is(local, "trendline") ? ChartTypeOptionsReader::kTrendline
-                                                                    : ChartTypeOptionsReader::kErrorBars,
-                                           fill, line, which);
-    }
+  for (const auto& f : r.options) applyOptionFragment(chart, f.get(), series);
+}
+
+// A point's own marker element: read as the series' marker would be, over
+// the marker the point shows so far.
+void applyPointMarker(xlsChartModel* chart, const ChartXmlFragment* f, xlsChartSeries* series,
+                      xlsChartDataPoint* point) {
+  if (f == nullptr || point == nullptr) return;
+  xlsChartMarker* own = point->createMarker(series->marker, series->dataIndex());
+  xlsChartMarker seriesMarker;
+  seriesMarker.copyMarker(series->marker);
+  series->marker.copyMarker(*own);
+  applyOptionFragment(chart, f, series);
+  own->copyMarker(series->marker);
+  series->marker.copyMarker(seriesMarker);
+}
+
+void applyOptionFragment(xlsChartModel* chart, const ChartXmlFragment* f, xlsChartSeries* series) {
+  if (f == nullptr) return;
+  SeriesOptionsReplay replay(series);
+  f->replay(XmlHandlerBinding{&replay, 0, 0});
+  const char* local = ChartAttr::localName(f->name.c_str());
+  if (is(local, "trendline") && !series->options.trendlines.empty()) {
+    if (const ChartXmlFragment* name = f->child("name")) series->options.trendlines.back().name = name->text.substr(0, 255);
+  }
+  if (is(local, "marker") || is(local, "trendline") || is(local, "errBars")) {
+    const ChartXmlFragment* spPr = f->child("spPr");
+    if (spPr == nullptr) return;
+    xlsFillFormat fill;
+    xlsLineFormat line;
+    fill.set(-1, -1, -1, 1);
+    line.set(0, -1, 0, 1);
+    ChartTreeBuilder::applyShapeProps(chart, spPr, &fill, &line);
+    // The bars just read: the second set once it is there.
+    const int32_t which = series->options.errorBars[1].present ? 1 : 0;
+    ChartTypeOptionsReader::applyFormats(series,
+                                         is(local, "marker")      ? ChartTypeOptionsReader::kMarker
+                                         : is(local, "trendline") ? ChartTypeOptionsReader::kTrendline
+                                                                  : ChartTypeOptionsReader::kErrorBars,
+                                         fill, line, which);
   }
 }
 
@@ -423,6 +441,12 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     point->invertIfNegative = d.hasInvertIfNegative ? d.invertIfNegative : 0;
   }
   applySeriesOptions(chart, r, series);
+  // Points' own markers, over the series' marker once it is known.
+  taken = 0;
+  for (const ChartDataPointRecord& d : r.dPts) {
+    if (taken++ >= xlsChartModel::kMaxValidPoints) break;
+    if (d.marker && d.idx >= 0) applyPointMarker(chart, d.marker.get(), series, series->pointAt(d.idx));
+  }
   if (r.dLbls) applyDataLabels(chart, r.dLbls.get(), series->getOrCreateLabel(), series);
   if (!r.catFirstAttribute.empty()) ChartTypeOptionsReader::categoriesAttribute(series, r.catFirstAttribute.c_str());
 }

@@ -220,6 +220,9 @@ void ChartTypeOptionsReader::applyFormats(xlsChartSeries* series, uintptr_t mode
   }
   if (mode == kMarker) {
     xlsChartMarker& m = series->marker;
+    // A fill or a line the shape properties give is the marker's own.
+    if (fill.pattern >= 0) m.fillAutomatic = 0;
+    if (line.style == kChartNoLine || line.color >= 0) m.lineAutomatic = 0;
     if (fill.pattern == 0) m.noFill = 1;
     if (fill.pattern > 0) m.fillColor = fill.foreColor, m.noFill = 0;
     if (line.style == kChartNoLine) m.noLine = 1;

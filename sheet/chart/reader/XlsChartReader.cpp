@@ -373,6 +373,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t flags = r.u16();
       plot_->varyColors = (flags & 1) != 0 ? 1 : 0;
       chartGroup_ = r.u16();
+      dropBars_ = 0;
       return;
     }
     case kBar: {
@@ -680,10 +681,19 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case 0x103D: {  // DropBar: the up and down bars of a line group
+      // The group's first DropBar formats its up bars, the second its down
+      // bars; the line and area formats of its block follow.
       const int16_t gap = r.i16();
       plot_->upDownBars = 1;
-      (void)gap;
+      plot_->upDownGap = static_cast<int16_t>(gap < 0 ? 0 : gap > 500 ? 500 : gap);
       clearTargets();
+      if (dropBars_ < 2) {
+        xlsChartArea& bars = dropBars_ == 0 ? static_cast<xlsChartArea&>(plot_->upBars) : plot_->downBars;
+        line_ = &bars.line;
+        fill_ = &bars.fill;
+        scope_ = kNoScope;
+      }
+      ++dropBars_;
       return;
     }
     case 0x105F: {  // Chart3DBarShape
@@ -1141,6 +1151,10 @@ void xlsChartReader::readMarkerFormat(Record& r) {
   const uint16_t icvFore = r.u16();
   const uint16_t icvBack = r.u16();
   const int32_t size = static_cast<int32_t>(r.u32());
+  // A point's format block gives that point a marker of its own.
+  if (marker_ == nullptr && scope_ == kPointScope && formatPoint_ != nullptr && series_ != nullptr &&
+      series_->series != nullptr)
+    marker_ = formatPoint_->createMarker(series_->series->marker, series_->series->dataIndex());
   if (marker_ == nullptr) return;
   const bool haveIcv = r.size() >= 20;
   marker_->markerType = static_cast<int16_t>(type <= 9 ? type : 1);
@@ -1149,6 +1163,7 @@ void xlsChartReader::readMarkerFormat(Record& r) {
   const int32_t twips = biff8_ && haveIcv ? size : 100;
   marker_->size = twips >= 40 && twips <= 1440 ? twips : 100;
   marker_->automatic = (flags & 1) != 0 ? 1 : 0;
+  marker_->lineAutomatic = marker_->fillAutomatic = marker_->automatic;
   marker_->noLine = (flags & 0x20) != 0 ? 1 : 0;
   marker_->noFill = (flags & 0x10) != 0 ? 1 : 0;
   if (scope_ == kSeriesScope && series_ != nullptr) {
@@ -1162,6 +1177,7 @@ void xlsChartReader::readMarkerFormat(Record& r) {
       m.fillColor = marker_->fillColor;
       m.lineColor = marker_->lineColor;
       m.automatic = marker_->automatic;
+      m.lineAutomatic = m.fillAutomatic = marker_->automatic;
       m.noLine = marker_->noLine;
       m.noFill = marker_->noFill;
       b->markerApplied = true;

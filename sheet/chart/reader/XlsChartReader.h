@@ -144,6 +144,8 @@ class xlsChartReader {
   bool havePendingText_ = false;
   int16_t textPlacement_ = 0;  // the label placement of the last Text record
   uint16_t textItems_ = 0;     // the label items and deleted flag of the last Text record
+  // DropBar records met in the current chart group (up bars, then down).
+  int32_t dropBars_ = 0;
   int8_t leaderLines_ = -1;    // the pie group's leader lines (-1: not said)
   int32_t cachedKind_ = 0;
   // The chart-group type codes by chart-group number.

@@ -292,6 +292,7 @@ class ChartSeriesBuilder : public XmlHandler {
     std::unique_ptr<xlsChartArea> area;
     int32_t explosion = -1;  // -1: the series'
     uint8_t invertIfNegative = 0;
+    std::unique_ptr<xlsChartMarker> marker;  // the point's own
   };
   ChartReaderModel* model_;          // borrowed
   xlsChartSeries* series_ = nullptr;  // borrowed
@@ -309,4 +310,8 @@ class ChartSeriesBuilder : public XmlHandler {
   xlsFillFormat nestedFill_;
   xlsLineFormat nestedLine_;
   bool nestedSeen_ = false;
+  // While a point's marker is read into the series' marker: the series'
+  // own, put back at its end.
+  xlsChartMarker savedMarker_;
+  bool pointMarker_ = false;
 };

@@ -836,6 +836,29 @@ TEST_F(ChartTextModel, ChartLegendModel_ShowingPutsTheLegendAtTheRight) {
   EXPECT_EQ(l.autoPosition, 1);
   l.deleteEntry(3), l.deleteEntry(1), l.deleteEntry(3), l.deleteEntry(2000000000);
   EXPECT_EQ(l.deletedEntries, (std::vector<int32_t>{1, 3}));
+  // A copy takes the whole text part and the place, size and layout, not
+  // the overlap.
+  l.italic = 1, l.underline = 1, l.rotation = 45, l.hAlign = 3;
+  l.setText("Key");
+  l.position = xlsChartLegend::kTop, l.widthPt = 90, l.heightPt = 40, l.vertical = 0, l.fixedSize = 1;
+  l.overlay = 1;
+  xlsChartModel other;
+  other.initChildren();
+  xlsChartLegend& copy = other.legend();
+  copy.copyFrom(l);
+  EXPECT_EQ(copy.italic, 1);
+  EXPECT_EQ(copy.underline, 1);
+  EXPECT_EQ(copy.rotation, 45);
+  EXPECT_EQ(copy.hAlign, 3);
+  EXPECT_EQ(copy.getText(), "Key");
+  EXPECT_EQ(copy.position, xlsChartLegend::kTop);
+  EXPECT_EQ(copy.widthPt, 90);
+  EXPECT_EQ(copy.heightPt, 40);
+  EXPECT_EQ(copy.vertical, 0);
+  EXPECT_EQ(copy.fixedSize, 1);
+  EXPECT_EQ(copy.visible, 1);
+  EXPECT_EQ(copy.overlay, 0);
+  EXPECT_EQ(copy.deletedEntries, (std::vector<int32_t>{1, 3}));
 }
 
 // ---- axis labels ----------------------------------------------------------------------

@@ -769,6 +769,38 @@ TEST(ChartFormatRecord, AxesRoundTripTheirLineColourAndNumberFormat) {
   EXPECT_EQ(axis->fontHeightTwips, 320);
 }
 
+// The up and down bars offer their fill and line to the dialog and take
+// back what it changed; the chart is then drawn again.
+TEST(ChartFormatRecord, UpDownBarsRoundTripTheirFillAndLine) {
+  Chart chart;
+  xlsChart* plot = chart.model.getPlot();
+  for (OpenCloseBar* bars : {&plot->upBars, &plot->downBars}) {
+    EXPECT_EQ(bars->getContainer(), plot);
+    EXPECT_STREQ(bars->getClassName(), "OpenCloseBar");
+  }
+  for (const char* name : {"xlsChartArea", "openclosebar", "", "OpenCloseBars"}) EXPECT_FALSE(OpenCloseBar::isClassName(name)) << name;
+  EXPECT_FALSE(OpenCloseBar::isClassName(nullptr));
+  EXPECT_TRUE(OpenCloseBar::isClassName("OpenCloseBar"));
+  plot->upBars.setSolidFill(12);
+  plot->upBars.setLine(10, 40);
+  std::unique_ptr<xlsChartFormatRecord> record = plot->upBars.createFormat();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->fill.fore, 12);
+  EXPECT_EQ(record->line.color, 10);
+  EXPECT_EQ(record->line.weight, 40);
+  chart.model.isReady();
+  ASSERT_FALSE(chart.model.isDirty());
+  record->fill.changed = record->fill.foreSet = 1;
+  record->fill.fore = 11;
+  plot->upBars.applyFormat(record.get());
+  EXPECT_EQ(plot->upBars.fill.foreColor, 11);
+  EXPECT_EQ(plot->upBars.line.color, 10);
+  EXPECT_NE(plot->downBars.fill.foreColor, 11);
+  EXPECT_TRUE(chart.model.isDirty());
+  plot->upBars.applyFormat(nullptr);
+  EXPECT_EQ(plot->upBars.fill.foreColor, 11);
+}
+
 // A chart text offers its frame, colour and alignments to the dialog and
 // takes back the frame, a colour the dialog set and each alignment marked
 // set (out-of-range alignments are ignored).

@@ -247,6 +247,29 @@ TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
         << i;
     // The legend lies beside the plot, which keeps its bands.
     EXPECT_GE(k.x, plot->innerRect().x + plot->innerRect().width) << i;
+    // Framed in the band's line: an automatic one is a black hairline.
+    EXPECT_TRUE(colourNear(k.x, k.y + k.height / 2, 0x000000, 1, 0x30)) << i;
+  }
+  {
+    // A band the file formats frames its key in its own line.
+    std::string lined = xml;
+    lined.insert(lined.find("<c:axId"), "<c:bandFmts><c:bandFmt><c:idx val=\"0\"/><c:spPr><a:solidFill><a:srgbClr "
+                                        "val=\"FFFF00\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr "
+                                        "val=\"FF0000\"/></a:solidFill></a:ln></c:spPr></c:bandFmt></c:bandFmts>");
+    ASSERT_NE(paint(lined, 400, 300, nullptr), nullptr);
+    ChartLegendDrawable* own = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->entryCount(), 3);
+    const xlsRect& low = own->entry(2).keyRect;  // the band from 0 to 10
+    EXPECT_TRUE(colourNear(low.x + low.width / 2, low.y + low.height / 2, 0xFFFF00, 0, 0x30));
+    EXPECT_TRUE(colourNear(low.x, low.y + low.height / 2, 0xFF0000, 1, 0x40));
+    const xlsRect& high = own->entry(0).keyRect;
+    EXPECT_TRUE(colourNear(high.x, high.y + high.height / 2, 0x000000, 1, 0x30));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    keys = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(keys, nullptr);
   }
   // The bands stand a line and half the key gap apart, the legend as tall
   // as they are, in the middle of the chart's height and wide enough for

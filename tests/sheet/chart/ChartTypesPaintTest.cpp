@@ -4,6 +4,7 @@
 // filled radars and trendlines over the series. With KR_CHART_PAINT_DUMP
 // set, every target is also written to <dir>/<name>.ppm.
 #include "ChartTypesPaintFixture.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 
 namespace {
 
@@ -1467,7 +1468,14 @@ TEST_F(ChartTypesPaintTest, StockDecorationsAreHitAndShowTheirHandles) {
   EXPECT_EQ(handles[0].getCenterX(), line.x);
   handles.clear();
   ChartStockLines::handlesAll(plot, kChartKindUpBars, &handles);
-  EXPECT_EQ(handles.size(), 4u);
+  ASSERT_EQ(handles.size(), 4u);
+  // The corners of the bar, the right and bottom ones a unit inside it.
+  const int32_t corners[4][2] = {{up.x, up.y}, {up.x, up.getBottom() - 1}, {up.getRight() - 1, up.y},
+                                 {up.getRight() - 1, up.getBottom() - 1}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(handles[size_t(k)].getCenterX(), corners[k][0]) << k;
+    EXPECT_EQ(handles[size_t(k)].getCenterY(), corners[k][1]) << k;
+  }
 }
 
 TEST_F(ChartTypesPaintTest, UpDownBarsTakeTheirFormatsAndGap) {
@@ -1753,10 +1761,12 @@ TEST_F(ChartTypesPaintTest, RedFormatsColourTheNegativeValueLabels) {
 }
 
 // A 3-D bubble is shaded as a ball: light toward its upper left, darker
-// toward its lower right; a flat one is filled evenly.
+// toward its lower right; a flat one is filled evenly. In a shaded chart
+// style a flat bubble series keys with a shaded ball too.
 TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
-  for (const bool ball : {false, true}) {
-    SCOPED_TRACE(ball ? "3-D" : "flat");
+  for (const int mode : {0, 1, 2}) {
+    const bool ball = mode == 1, shadedStyle = mode == 2;
+    SCOPED_TRACE(ball ? "3-D" : shadedStyle ? "flat in a shaded style" : "flat");
     const std::string bubbles =
         "<c:bubbleChart><c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + std::string(kRedFill) +
         "<c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:xVal>"
@@ -1770,7 +1780,9 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
     const std::string legend =
         "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
         "<a:defRPr sz=\"4000\"/></a:pPr></a:p></c:txPr></c:legend>";
-    ASSERT_NE(paint(space(plotArea(bubbles) + legend), 400, 300, ball ? "bubble-3d" : nullptr), nullptr);
+    ASSERT_NE(paint(space(plotArea(bubbles) + legend, shadedStyle ? "<c:style val=\"30\"/>" : ""), 400, 300,
+                    ball ? "bubble-3d" : nullptr),
+              nullptr);
     auto* series = renderer<ChartBubbleSeries>(0);
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->bubbles().size(), 1u);
@@ -1785,7 +1797,7 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
     if (ball) {
       EXPECT_GT(upperLeft, lowerRight + 60);
       EXPECT_FALSE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
-    } else {
+    } else if (!shadedStyle) {
       EXPECT_NEAR(upperLeft, lowerRight, 12);
       EXPECT_TRUE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
     }
@@ -1797,7 +1809,7 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
     ASSERT_GT(k.width, 20);
     const int32_t kx = k.x + k.width / 2, ky = k.y + k.height / 2, kr = k.width / 2;
     const int32_t keyUpperLeft = brightness(kx - kr / 3, ky - kr / 2), keyLowerRight = brightness(kx + kr * 2 / 3, ky + kr / 2);
-    if (ball) {
+    if (ball || shadedStyle) {
       EXPECT_GT(keyUpperLeft, keyLowerRight + 60);
     } else {
       EXPECT_NEAR(keyUpperLeft, keyLowerRight, 12);
@@ -2462,6 +2474,104 @@ TEST_F(ChartTypesPaintTest, LineSeriesHandlesSitOnTheirMarkers) {
     EXPECT_EQ(handles[static_cast<size_t>(i)].x + 2, e.cx()) << i;
     EXPECT_EQ(handles[static_cast<size_t>(i)].y + 2, e.cy()) << i;
     EXPECT_EQ(handles[static_cast<size_t>(i)].width, 5);
+  }
+}
+
+// A point's own marker shows at that point, the series' marker at the
+// others; an automatic series marker is what a point's marker given only
+// a fill starts from (the series' shape, outlined in the fill).
+TEST_F(ChartTypesPaintTest, PointsShowTheirOwnMarkers) {
+  const std::string seriesMarker =
+      "<c:marker><c:symbol val=\"square\"/><c:size val=\"7\"/><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+      "</a:solidFill></c:spPr></c:marker>";
+  const std::string redDiamond =
+      "<c:dPt><c:idx val=\"1\"/><c:marker><c:symbol val=\"diamond\"/><c:size val=\"12\"/><c:spPr><a:solidFill>"
+      "<a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr></c:marker></c:dPt>";
+  const std::string greenOnly =
+      "<c:dPt><c:idx val=\"2\"/><c:marker><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+      "</c:spPr></c:marker></c:dPt>";
+  struct Case {
+    const char* what;
+    std::string extra;
+    int16_t type[3];
+    int64_t fill[3];  // 0xRRGGBB of each point's marker fill, -1 not checked
+  } cases[] = {
+      {"own marker at point 1", seriesMarker + redDiamond, {1, 2, 1}, {0x0000FF, 0xFF0000, 0x0000FF}},
+      {"fill only over the series' square", seriesMarker + greenOnly, {1, 1, 1}, {0x0000FF, 0x0000FF, 0x00FF00}},
+      {"fill only over an automatic marker", greenOnly, {0, 0, 0}, {-1, -1, 0x00FF00}},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = space(plotArea(
+        group("lineChart", series(0, {"3", "6", "4"}, "", c.extra), "<c:grouping val=\"standard\"/>") + axes(kScale)));
+    for (bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (records ? " (record tree)" : " (stream)"));
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      auto* line = renderer<ChartLineSeries>(0);
+      ASSERT_NE(line, nullptr);
+      ASSERT_EQ(line->getEntryCount(), 3);
+      for (int32_t i = 0; i < 3; ++i) {
+        xlsChartMarker m;
+        line->markerFor(i, &m);
+        if (c.type[i] != 0) EXPECT_EQ(m.markerType, c.type[i]) << i;
+        if (c.fill[i] < 0) continue;
+        EXPECT_EQ(m.noFill, 0) << i;
+        ASSERT_GE(m.fillColor, 0) << i;
+        EXPECT_EQ(frame_->model()->getPalette()->getColor(m.fillColor) & 0xFFFFFFu, static_cast<uint32_t>(c.fill[i])) << i;
+      }
+      // The automatic series' shape at point 2 (its own fill only).
+      if (c.type[0] == 0) {
+        xlsChartMarker first, third;
+        line->markerFor(0, &first);
+        line->markerFor(2, &third);
+        EXPECT_EQ(third.markerType, first.markerType);
+      }
+    }
+  }
+}
+
+// A marker the file formats and that is made automatic later (a change of
+// the chart's kind, say) keeps the file's outline and fill as its own: they
+// take the series' colour eight places on; a marker given only its shape
+// takes the series' colour.
+TEST_F(ChartTypesPaintTest, AutomaticMarkersKeepTheFilesOutlineAndFill) {
+  struct Case {
+    const char* what;
+    const char* marker;
+    bool ownLine, ownFill;
+  } cases[] = {
+      {"shape only", "<c:marker><c:symbol val=\"square\"/></c:marker>", false, false},
+      {"fill given", "<c:marker><c:symbol val=\"square\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                     "</a:solidFill></c:spPr></c:marker>", false, true},
+      {"fill and line given", "<c:marker><c:symbol val=\"square\"/><c:spPr><a:solidFill><a:srgbClr "
+                              "val=\"FF0000\"/></a:solidFill><a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/>"
+                              "</a:solidFill></a:ln></c:spPr></c:marker>", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(plotArea(group("lineChart", series(0, {"3", "6", "4"}, "", c.marker) +
+                                                                  series(1, {"2", "5", "1"}),
+                                                 "<c:grouping val=\"standard\"/>") +
+                                           axes(kScale)));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
+    ASSERT_NE(s, nullptr);
+    s->marker.automatic = 1;
+    xlsChartMarker m;
+    line->markerFor(0, &m);
+    const int32_t own = frame_->drawable()->automaticColour(s, 0);
+    const int32_t second = xlsChartStyle::seriesColor(frame_->model(), s->dataIndex() + 8, 2, frame_->model()->styleNumber, false);
+    ASSERT_NE(own, second);
+    EXPECT_EQ(m.lineColor, c.ownLine ? second : own);
+    EXPECT_EQ(m.fillColor, c.ownFill ? second : own);
   }
 }
 

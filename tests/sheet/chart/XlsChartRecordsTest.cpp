@@ -1627,6 +1627,95 @@ TEST_F(XlsChartTest, LeaderLineRecordsGiveTheLeaderFormat) {
   EXPECT_EQ(plot->dropLines.style, kChartNoLine);
 }
 
+// A point's format block with a marker gives that point a marker of its
+// own; the series' marker stays for the other points.
+TEST_F(XlsChartTest, PointFormatBlocksGiveThePointItsMarker) {
+  const auto marker = [](uint16_t type, uint16_t flags, uint16_t icvFore, uint16_t icvBack, uint32_t twips) {
+    std::vector<uint8_t> d = {0, 0, 0, 0, 0, 0, 0, 0};
+    Append(&d, W({type, flags, icvFore, icvBack, twips & 0xFFFF, twips >> 16}));
+    return d;
+  };
+  struct Case {
+    const char* what;
+    uint16_t flags;  // of the point's marker record
+    bool own;        // the point shows a marker of its own
+  } cases[] = {{"given", 0, true}, {"automatic", 1, false}};
+  for (const Case& c : cases) {
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> block = {
+        {0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x1009, marker(1, 0, 12, 12, 100)}, {0x1034, {}},
+        {0x1006, W({1, 0, 0, 0})},      {0x1033, {}}, {0x1009, marker(2, c.flags, 10, 10, 200)}, {0x1034, {}}};
+    BiffChart b;
+    b.series.push_back({{1, 2, 3}, {}, block, false});
+    b.group = {{0x1018, W({0})}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build())) << c.what;
+    const xlsChartSeries* s = m.getPlot()->getSeries(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->marker.markerType, 1) << c.what;
+    EXPECT_EQ(chartdump::colour(&m, s->marker.fillColor), "ff") << c.what;
+    const xlsChartDataPoint* p = s->findPoint(1);
+    ASSERT_NE(p, nullptr) << c.what;
+    ASSERT_NE(p->marker, nullptr) << c.what;
+    EXPECT_EQ(p->marker->automatic, c.own ? 0 : 1) << c.what;
+    // A marker the file gives has its own outline and fill; an automatic
+    // one takes the series' colours for both.
+    EXPECT_EQ(p->marker->lineAutomatic, c.own ? 0 : 1) << c.what;
+    EXPECT_EQ(p->marker->fillAutomatic, c.own ? 0 : 1) << c.what;
+    EXPECT_EQ(s->marker.lineAutomatic, 0) << c.what;
+    EXPECT_EQ(p->marker->markerType, 2) << c.what;
+    EXPECT_EQ(p->marker->size, 200) << c.what;
+    EXPECT_EQ(chartdump::colour(&m, p->marker->fillColor), "ff0000") << c.what;
+    const xlsChartDataPoint* other = s->findPoint(0);
+    EXPECT_TRUE(other == nullptr || other->marker == nullptr) << c.what;
+  }
+}
+
+// A line group's first DropBar record formats the up bars and its second
+// the down bars, each from the line and area formats of its own block; the
+// gap is the record's.
+TEST_F(XlsChartTest, DropBarRecordsFormatTheUpThenTheDownBars) {
+  const auto area = [](uint8_t icv, bool automatic) {
+    return std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, static_cast<uint8_t>(automatic ? 1 : 0), 0, icv, 0, 9, 0};
+  };
+  const std::vector<uint8_t> redLine = {0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 0};
+  struct Case {
+    const char* what;
+    bool upAutomatic;
+    const char* upFill;
+    const char* downFill;
+  } cases[] = {
+      {"both formatted", false, "ff00", "ff"},
+      {"up bars automatic", true, nullptr, "ff"},
+  };
+  for (const Case& c : cases) {
+    BiffChart b;
+    b.series.push_back({{1, 3}, {}, {}, false});
+    b.series.push_back({{2, 1}, {}, {}, false});
+    b.group = {{0x1018, W({0})},
+               {0x103D, W({70})}, {0x1033, {}}, {0x1007, redLine}, {0x100A, area(11, c.upAutomatic)}, {0x1034, {}},
+               {0x103D, W({70})}, {0x1033, {}}, {0x100A, area(12, false)}, {0x1034, {}}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build())) << c.what;
+    const xlsChart* plot = m.getPlot();
+    EXPECT_TRUE(plot->hasUpDownBars()) << c.what;
+    EXPECT_EQ(plot->upDownGap, 70) << c.what;
+    if (c.upFill == nullptr) {
+      EXPECT_NE(plot->upBars.fill.automatic, 0) << c.what;
+    } else {
+      EXPECT_EQ(plot->upBars.fill.automatic, 0) << c.what;
+      EXPECT_EQ(chartdump::colour(&m, plot->upBars.fill.foreColor), c.upFill) << c.what;
+    }
+    EXPECT_EQ(chartdump::colour(&m, plot->upBars.line.color), "ff0000") << c.what;
+    EXPECT_EQ(plot->downBars.fill.automatic, 0) << c.what;
+    EXPECT_EQ(chartdump::colour(&m, plot->downBars.fill.foreColor), c.downFill) << c.what;
+    // The bars' formats reach no series.
+    for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+      EXPECT_NE(chartdump::colour(&m, plot->getSeries(i)->area.fill.foreColor), c.downFill) << c.what << " series " << i;
+      EXPECT_NE(chartdump::colour(&m, plot->getSeries(i)->area.line.color), "ff0000") << c.what << " series " << i;
+    }
+  }
+}
+
 namespace {
 
 // An OfficeArt property table of simple properties (id, value).
