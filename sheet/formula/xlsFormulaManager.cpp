@@ -484,6 +484,9 @@ bool xlsFormulaManager::resumeChain(xlsBook* book, Group& g) {
 void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   (void)fullRecalc;
   if (book == nullptr || book->loading != 0 || busy_) return;
+  // The links are bound first: the group that calculates together, and
+  // the workbooks its references read, are the ones open now.
+  validateLinks(book->getBookSet());
   arrayFormula_ = nullptr;  // cells may have changed since the last matrix
   Group& g = groups_[book];
   // Workbooks that calculate together iterate as far as the most patient
@@ -578,6 +581,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
 
 void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
   arrayFormula_ = nullptr;
+  if (book != nullptr) validateLinks(book->getBookSet());
   if (book == nullptr || sheet < 0 || sheet >= book->getCount() || book->getSheet(sheet) == nullptr)
     return;
   xlsCellRecord* record = book->getSheet(sheet)->getCell(row, col);
@@ -653,6 +657,7 @@ void xlsFormulaManager::markCondFormatFormulas(const xlsBook* book,
 
 int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
   if (set == nullptr || busy_) return 0;
+  validateLinks(set);
   std::unordered_set<const xlsBook*> books;
   for (int32_t i = 0; i < set->getCount(); ++i) {
     xlsBook* book = static_cast<xlsBook*>(set->getAt(i));

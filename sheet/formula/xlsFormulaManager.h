@@ -113,7 +113,8 @@ class xlsFormulaManager : public xlsFormulaContext {
   // Drops the links and sheet spans that no holder uses any more: every
   // workbook of the set marks those its formula cells and defined names
   // reach, every live BIFF codec the links of its tables; a span through an
-  // unmarked link goes with it. The calculation groups are made anew at the
+  // unmarked link goes with it, and so does one naming the same sheets of
+  // its link as an earlier span. The calculation groups are made anew at the
   // next validateLinks when a link went. Never inside a recalculation (busy:
   // nothing done). True when anything was dropped.
   bool dropUnusedLinks(const xlsBookSet* set);
