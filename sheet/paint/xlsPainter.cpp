@@ -1887,10 +1887,10 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
         r = std::max(r, m_cols.at(ci).endPx);
       }
       if (forward && backward) centreBox = box;
-      // Right-to-left sheets keep their borders inside a spill: a
-      // band repainted after a scroll does not see the spills of the texts
-      // beside it the way a whole paint does.
-      if (!mirrored && (l < box.left || r > box.right)) m_spills.emplace_back(row, l, r);
+      // The span keeps the column records the text may cross: beside
+      // frozen columns the records of the other part may lie at the same
+      // pixels, and their borders are not the text's to open.
+      if (l < box.left || r > box.right) m_spills.push_back(Spill{row, l, r, segFirst, segLast});
       textBox.left = l;
       textBox.right = r;
       textClip.left = std::max<int32_t>(textBox.left, clip.left);
@@ -2593,11 +2593,14 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       // A text spilling across the cell: its edges inside the text's span
       // stay open, only the span's own ends and the top and bottom show.
       const int32_t x0 = std::min(c.startPx, c.endPx), x1 = std::max(c.startPx, c.endPx);
-      for (const auto& [spillRow, from, to] : m_spills) {
-        if (spillRow != row) continue;
-        const bool startInside = x0 > from && x0 < to, endInside = x1 > from && x1 < to;
-        if (startInside) spec.styles[0] = 0;
-        if (endInside) spec.styles[2] = 0;
+      for (const Spill& spill : m_spills) {
+        if (spill.row != row || ci < spill.firstRecord || ci > spill.lastRecord) continue;
+        const bool startInside = x0 > spill.left && x0 < spill.right, endInside = x1 > spill.left && x1 < spill.right;
+        // A mirrored cell draws its first side (its left in the format) on
+        // the screen's right.
+        const bool mirrored = m_cols.isMirrored();
+        if (startInside) spec.styles[mirrored ? 2 : 0] = 0;
+        if (endInside) spec.styles[mirrored ? 0 : 2] = 0;
       }
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());

@@ -1058,8 +1058,13 @@ class xlsPainter {
   bool m_bPrintedPage = false;
   int32_t m_nBorderBleed = 0;
   // The pixel spans [left, right) of the texts of this paint that spill
-  // over their neighbours, by row: no vertical border is drawn inside one.
-  std::vector<std::tuple<int32_t, int32_t, int32_t>> m_spills;
+  // over their neighbours, by row, with the column records they may cross
+  // (their part of the screen beside frozen columns): no vertical border of
+  // those records is drawn inside one.
+  struct Spill {
+    int32_t row, left, right, firstRecord, lastRecord;
+  };
+  std::vector<Spill> m_spills;
   uint32_t m_nGridColour = kGridColour;
   bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch

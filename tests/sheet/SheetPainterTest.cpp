@@ -750,36 +750,52 @@ TEST_F(SheetPainterTest, AMergedRangesFrameRunsRoundTheWholeRange) {
   for (int32_t x = b2.left - 3; x <= b2.left + 1; ++x) EXPECT_FALSE(blue(x, (b2.top + b2.bottom) / 2)) << x;
 }
 
-// A long text spilling from B2 over C2 and D2, all three framed: no
+// A long text spilling from B2 over C2, D2 and E2, all framed: no
 // vertical line inside the text, the span's two ends and the top and
-// bottom lines drawn; E2's frame beside the span keeps its lines.
+// bottom lines drawn. A sheet read from the right shows the same,
+// mirrored: there the text stands at its cell's left side and runs on to
+// the right, from D2 over C2, B2 and A2.
 TEST_F(SheetPainterTest, NoBorderIsDrawnInsideASpillingText) {
-  XlsxFixture f;
-  f.styles =
-      "<borders count=\"2\"><border/>"
-      "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left><right style=\"thin\"><color "
-      "rgb=\"FFFF0000\"/></right><top style=\"thin\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thin\"><color "
-      "rgb=\"FFFF0000\"/></bottom></border></borders>"
-      "<cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
-  f.sheets = {std::string(kCols) + "<sheetData>" +
-              Row(2, Str("B2", "a text much too long for its own cell, going on", 1) +
-                         "<c r=\"C2\" s=\"1\"/><c r=\"D2\" s=\"1\"/><c r=\"E2\" s=\"1\"/>") +
-              "</sheetData>"};
-  load(f);
-  paint(xlsRange(0, 0, 3, 6), "spill-borders");
-  const Box b2 = cell(1, 1), c2 = cell(1, 2), d2 = cell(1, 3), e2 = cell(1, 4);
-  auto redColumn = [&](int32_t x, const Box& b) {
-    for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
-      if (Near(pixel(x, y), 0xFF0000)) return true;
-    return false;
-  };
-  EXPECT_TRUE(redColumn(b2.left - 1, b2));
-  EXPECT_FALSE(redColumn(c2.left - 1, c2));
-  EXPECT_FALSE(redColumn(d2.left - 1, d2));
-  EXPECT_TRUE(redColumn(e2.right - 1, e2));
-  // The top and bottom lines run over the whole span.
-  EXPECT_TRUE(Near(pixel((c2.left + c2.right) / 2, c2.top - 1), 0xFF0000));
-  EXPECT_TRUE(Near(pixel((d2.left + d2.right) / 2, d2.bottom - 1), 0xFF0000));
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    XlsxFixture f;
+    f.styles =
+        "<borders count=\"2\"><border/>"
+        "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left><right style=\"thin\"><color "
+        "rgb=\"FFFF0000\"/></right><top style=\"thin\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thin\"><color "
+        "rgb=\"FFFF0000\"/></bottom></border></borders>"
+        "<cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
+    const char* text = "a text much too long for its own cell, going on";
+    const std::string cells =
+        rtl ? "<c r=\"A2\" s=\"1\"/><c r=\"B2\" s=\"1\"/><c r=\"C2\" s=\"1\"/>" + Str("D2", text, 1)
+            : Str("B2", text, 1) + "<c r=\"C2\" s=\"1\"/><c r=\"D2\" s=\"1\"/><c r=\"E2\" s=\"1\"/>";
+    const std::string view =
+        rtl ? "<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>" : "";
+    f.sheets = {view + kCols + "<sheetData>" + Row(2, cells) + "</sheetData>"};
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    paint(xlsRange(0, 0, 3, 6), rtl ? "spill-borders-rtl" : "spill-borders");
+    // The text's cell and the three it runs over, from left to right on
+    // the screen.
+    const Box first = cell(1, rtl ? 3 : 1), second = cell(1, 2), third = cell(1, rtl ? 1 : 3),
+              last = cell(1, rtl ? 0 : 4);
+    auto redColumn = [&](int32_t x, const Box& b) {
+      for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
+        if (Near(pixel(x, y), 0xFF0000)) return true;
+      return false;
+    };
+    ASSERT_LT(first.left, second.left);
+    ASSERT_LT(third.left, last.left);
+    EXPECT_TRUE(redColumn(first.left - 1, first));
+    EXPECT_FALSE(redColumn(second.left - 1, second));
+    EXPECT_FALSE(redColumn(third.left - 1, third));
+    EXPECT_FALSE(redColumn(last.left - 1, last));
+    EXPECT_TRUE(redColumn(last.right - 1, last));
+    // The top and bottom lines run over the whole span.
+    EXPECT_TRUE(Near(pixel((second.left + second.right) / 2, second.top - 1), 0xFF0000));
+    EXPECT_TRUE(Near(pixel((third.left + third.right) / 2, third.bottom - 1), 0xFF0000));
+  }
 }
 
 // A window showing formulas shows a formula cell as its "=" and formula,
