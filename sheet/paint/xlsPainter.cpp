@@ -41,6 +41,7 @@
 #include "sheet/base/xlsPalette.h"
 #include "sheet/book/xlsPivotTable.h"
 #include "sheet/book/xlsSheet.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheetObj.h"
 
@@ -1799,13 +1800,23 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (align == kAlignCentreAcross && !merged) {
     // Centred over the run of following cells that are empty and centred
     // across selection too.
+    int32_t runLast = itemCol;
     for (int32_t ci = itemCol + 1; ci < m_cols.count(); ++ci) {
       const int32_t next = m_cols.at(ci).index;
       const xlsCellFormat* f = formatAt(row, next);
       if (!isBlank(row, next) || f == nullptr || f->hAlign != kAlignCentreAcross) break;
       textBox.left = std::min(textBox.left, m_cols.at(ci).startPx);
       textBox.right = std::max(textBox.right, m_cols.at(ci).endPx);
+      runLast = ci;
     }
+    // A text centred in the run that lies beyond its own cell opens the
+    // borders inside the run, as a spilling text does; one wider than the
+    // run spills on below.
+    const int32_t runWidth = textBox.right - textBox.left;
+    const int32_t centre = textBox.left + runWidth / 2;
+    if (runLast > itemCol && !formulas && !wrap && rotation != 255 && widest <= runWidth - 2 * margin &&
+        (centre - widest / 2 < box.left + margin || centre + (widest + 1) / 2 > box.right - margin))
+      m_spills.push_back(Spill{row, textBox.left, textBox.right, itemCol, runLast});
   }
   // The areas the text is drawn in: its box and the paint's clip, cut by
   // each of the view's text clip areas that is set.
@@ -2525,6 +2536,9 @@ void xlsPainter::paintBorders(KrPainter* painter) {
   // The border pens are selected into one drawing context at the device's
   // resolution and zoom.
   xlsGraphics graphics(m_pBook, painter, m_nDpiX, m_nZoom);
+  // A view may ask for the sides beside merged ranges unweighed.
+  const bool plainBesideMerged =
+      m_pView != nullptr && (m_pView->getFlagWord() & xlsSheetView::kFlagPlainBorders) != 0;
   int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
   RecordRange(m_rows, m_pane.row0, m_pane.row1, &r0, &r1);
   RecordRange(m_cols, m_pane.col0, m_pane.col1, &c0, &c1);
@@ -2536,8 +2550,7 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       const xlsCellBorder* border =
           format != nullptr ? m_pBook->getBorderAt(format->borderIndex) : nullptr;
       // The first scrolling column also draws the frozen edge's line.
-      const bool frozenEdge = m_bPanes && m_rows.hasFrozen() && m_cols.hasFrozen() &&
-                              col == m_cols.getFirstScrollIndex();
+      const bool frozenEdge = m_bPanes && m_rows.hasFrozen() && m_cols.hasFrozen() && isFrozenEdgeColumn(col);
       if (!frozenEdge && (border == nullptr || !border->hasBorder()) && m_pSheet->getMergedRange(row, col) == nullptr)
         continue;
       const rcitem& r = m_rows.at(ri);
@@ -2579,7 +2592,7 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         // painted: the side stays, the stronger line on it.
         const bool paintEdge = (k == 0 && col == m_area.col1) || (k == 1 && row == m_area.row1) ||
                                (k == 2 && col == m_area.col2) || (k == 3 && row == m_area.row2);
-        if (!paintEdge && m_pSheet->getMergedRange(nr, nc) != nullptr) {
+        if (!paintEdge && !plainBesideMerged && m_pSheet->getMergedRange(nr, nc) != nullptr) {
           if (ours <= theirs) spec.styles[k] = 0;
           continue;
         }
@@ -2589,7 +2602,6 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
         spec.colours[k] = colourOf(nb->colours[opposite]);
       }
-      if (frozenEdge) fixFrozenEdge(row, col, &spec);
       // A text spilling across the cell: its edges inside the text's span
       // stay open, only the span's own ends and the top and bottom show.
       const int32_t x0 = std::min(c.startPx, c.endPx), x1 = std::max(c.startPx, c.endPx);
@@ -2601,6 +2613,17 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         const bool mirrored = m_cols.isMirrored();
         if (startInside) spec.styles[mirrored ? 2 : 0] = 0;
         if (endInside) spec.styles[mirrored ? 0 : 2] = 0;
+      }
+      // The frozen edge first takes the last frozen column's line; the
+      // cell's own side, weighed against the column before it, goes over.
+      if (frozenEdge) {
+        xlsBorderSpec edge;
+        edge.gapColour = kCellColour;
+        fixFrozenEdge(row, col, &edge);
+        if (getenv("T3DBG")) fprintf(stderr, "edge row %d col %d style %d\n", row, col, edge.styles[0]);
+        if (edge.styles[0] != 0)
+          DrawCellBorders(edge, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1, true, false,
+                          false, false, m_cols.isMirrored());
       }
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
@@ -2970,18 +2993,23 @@ bool xlsPainter::cellAtPixel(int32_t x, int32_t y, xlsCellPosition* cell, bool r
   return true;
 }
 
+bool xlsPainter::isFrozenEdgeColumn(int32_t col) const {
+  // The scrolling column shown beside the frozen ones, however far the
+  // columns are scrolled.
+  const int32_t first = m_cols.getFrozenRecords();
+  return first > 0 && first < m_cols.count() && m_cols.at(first).index == col;
+}
+
 void xlsPainter::fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) const {
-  if (!m_rows.hasFrozen() || !m_cols.hasFrozen() || col != m_cols.getFirstScrollIndex() || m_pBook == nullptr)
-    return;
+  if (!m_rows.hasFrozen() || !m_cols.hasFrozen() || !isFrozenEdgeColumn(col) || m_pBook == nullptr) return;
   // The last frozen column's cell of the row decides the shared line.
   const int32_t lastFrozen = m_cols.at(m_cols.getFrozenRecords() - 1).index;
   const xlsCellRecord* cell = m_pSheet->getCell(row, lastFrozen);
   const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, lastFrozen, 0);
   const xlsCellBorder* border = format != nullptr ? m_pBook->getBorderAt(format->borderIndex) : nullptr;
-  // A cell whose neighbour draws no line there keeps its own left side.
-  if (border == nullptr || border->styles[2] == 0) return;
-  spec->styles[0] = static_cast<uint8_t>(border->styles[2]);
-  spec->colours[0] = colourOf(border->colours[2]);
+  // No line there: none (the cell's own side is drawn by its own call).
+  spec->styles[0] = border != nullptr ? static_cast<uint8_t>(border->styles[2]) : 0;
+  spec->colours[0] = border != nullptr ? colourOf(border->colours[2]) : 0;
 }
 
 void xlsPainter::paintSectionLines(KrPainter* painter) {

@@ -756,11 +756,12 @@ class xlsPainter {
   // Dark lines after the window's last row and column when the view
   // reaches them (a screen view only).
   void paintWindowEnd(KrPainter* painter);
-  // The left side of a cell in the first scrolling column takes the right
-  // side of the last frozen column's cell of its row when that has one
-  // (both share the line at the boundary, and each pane clips the other's
-  // half of it).
+  // The left side of a cell in the first scrolling column as the frozen
+  // edge draws it: the right side of the last frozen column's cell of its
+  // row, none included (both share the line at the boundary, and each pane
+  // clips the other's half of it). The cell's own sides are drawn after it.
   void fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) const;
+  bool isFrozenEdgeColumn(int32_t col) const;
   void paintFills(KrPainter* painter);
   void paintGrid(KrPainter* painter);
   void paintTexts(KrPainter* painter, const KrRect& clip);

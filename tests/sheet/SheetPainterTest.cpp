@@ -33,6 +33,7 @@
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/values/xlsValue.h"
+#include "sheet/window/xlsSheetView.h"
 
 TEST_F(SheetModelOnHeap, RowLayoutSkipsHiddenRowsAndEndsDoNotDrift) {
   xlsxBook book(nullptr);
@@ -796,6 +797,84 @@ TEST_F(SheetPainterTest, NoBorderIsDrawnInsideASpillingText) {
     EXPECT_TRUE(Near(pixel((second.left + second.right) / 2, second.top - 1), 0xFF0000));
     EXPECT_TRUE(Near(pixel((third.left + third.right) / 2, third.bottom - 1), 0xFF0000));
   }
+}
+
+// A short text centred across B2:D2 stands in C2, beyond its own cell:
+// the run's inner borders open as for a spilling text, its two ends keep
+// theirs. A text centred across its own cell alone opens nothing.
+TEST_F(SheetPainterTest, ATextCentredAcrossItsRunOpensTheBordersInsideIt) {
+  struct Case {
+    const char* label;
+    int32_t across;  // the style of C2 and D2: 1 centred across, 2 framed only
+    bool open;
+  } cases[] = {{"a run of three cells", 1, true}, {"the text's cell alone", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    XlsxFixture f;
+    f.styles =
+        "<borders count=\"2\"><border/>"
+        "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left><right style=\"thin\"><color "
+        "rgb=\"FFFF0000\"/></right><top style=\"thin\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thin\"><color "
+        "rgb=\"FFFF0000\"/></bottom></border></borders>"
+        "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"><alignment horizontal=\"centerContinuous\"/></xf>"
+        "<xf borderId=\"1\"/></cellXfs>";
+    const std::string style = std::to_string(c.across);
+    f.sheets = {std::string(kCols) + "<sheetData>" +
+                Row(2, Str("B2", "ab", 1) + "<c r=\"C2\" s=\"" + style + "\"/><c r=\"D2\" s=\"" + style + "\"/>") +
+                "</sheetData>"};
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    paint(xlsRange(0, 0, 3, 6), "centre-across-borders");
+    const Box b2 = cell(1, 1), c2 = cell(1, 2), d2 = cell(1, 3);
+    auto redColumn = [&](int32_t x, const Box& b) {
+      for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
+        if (Near(pixel(x, y), 0xFF0000)) return true;
+      return false;
+    };
+    EXPECT_TRUE(redColumn(b2.left - 1, b2));
+    EXPECT_EQ(redColumn(c2.left - 1, c2), !c.open);
+    EXPECT_EQ(redColumn(d2.left - 1, d2), !c.open);
+    EXPECT_TRUE(redColumn(d2.right - 1, d2));
+    EXPECT_TRUE(Near(pixel((c2.left + c2.right) / 2, c2.top - 1), 0xFF0000));
+    // The text stands in the middle of what it is centred across.
+    EXPECT_GT(inkIn(c.open ? c2 : b2), 0);
+  }
+}
+
+// B2:B3 merged; the covered B3 carries a thick black right side, C3 a thin
+// red left one. C3's side is the weaker against the range, so the range's
+// frame has the edge, and its frame takes its right side from B2, which
+// has none: the edge beside C3 stays empty. A view whose flag word asks
+// for plain borders keeps C3's side, drawn with the stronger line of the
+// two cells (B3's).
+TEST_F(SheetPainterTest, AViewCanKeepTheSidesBesideAMergedRange) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"3\"><border/>"
+      "<border><right style=\"thick\"><color rgb=\"FF000000\"/></right></border>"
+      "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left></border></borders>"
+      "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" + Row(2, Str("B2", "", 0)) +
+              Row(3, "<c r=\"B3\" s=\"1\"/><c r=\"C3\" s=\"2\"/>") +
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:B3\"/></mergeCells>"};
+  load(f);
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain borders" : "weighed against the range");
+    xlsSheetView view(book_->book.get(), nullptr);
+    view.setFlagWord(plain ? xlsSheetView::kFlagPlainBorders : 0);
+    painterSetup_ = [&view](xlsPainter& painter) { painter.setView(&view); };
+    paint(xlsRange(0, 0, 4, 4), plain ? "merged-beside-plain" : "merged-beside");
+    const Box c3 = cell(2, 2);
+    int32_t black = 0, red = 0;
+    for (int32_t y = c3.top + 2; y < c3.bottom - 3; ++y) {
+      black += Near(pixel(c3.left - 1, y), 0x000000);
+      red += Near(pixel(c3.left - 1, y), 0xFF0000);
+    }
+    EXPECT_EQ(black > 0, plain);
+    EXPECT_EQ(red, 0);
+  }
+  painterSetup_ = nullptr;
 }
 
 // A window showing formulas shows a formula cell as its "=" and formula,
@@ -2662,6 +2741,38 @@ TEST_F(SheetPanesTest, ABorderOnTheFrozenEdgeShowsWhole) {
   }
   const Box a1 = cell(0, 0);
   EXPECT_TRUE(Near(pixel(a1.right - 2, (a1.top + a1.bottom) / 2), 0x0000FF));
+}
+
+// Column A and row 1 frozen, the sheet scrolled so that E follows A. The frozen
+// edge first draws A's right side on E's side of the boundary, then E its
+// own left side (weighed against D, scrolled away) over it: E's own thick
+// line shows there where it has one (row 2), A's line where E has none
+// (row 3), E's where A has none (row 4); A's pane shows A's own side.
+TEST_F(SheetPanesTest, TheFrozenEdgeDrawsTheFrozenLineThenTheCellsOwn) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"4\"><border/><border><right style=\"thick\"><color rgb=\"FF0000FF\"/></right></border>"
+      "<border><left style=\"thick\"><color rgb=\"FFFF0000\"/></left></border>"
+      "<border><left style=\"thick\"><color rgb=\"FF00FF00\"/></left></border>"
+      "</borders><cellXfs count=\"4\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/><xf borderId=\"3\"/></cellXfs>";
+  f.sheets = {std::string("<sheetViews><sheetView><pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"E2\" "
+                          "state=\"frozen\"/></sheetView></sheetViews>") +
+              kCols + "<sheetData>" + Row(2, Str("A2", "", 1) + Str("E2", "", 2)) + Row(3, Str("A3", "", 1)) +
+              Row(4, Str("E4", "", 3)) + "</sheetData>"};
+  load(f);
+  paintView();
+  ASSERT_EQ(cols_.at(1).index, 4);
+  static const struct {
+    int32_t row;
+    uint32_t scrolling, frozen;  // the colours on E's side and on A's
+  } kCases[] = {{1, 0xFF0000, 0x0000FF}, {2, 0x0000FF, 0x0000FF}, {3, 0x00FF00, kWhite}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row);
+    const Box a = cell(c.row, 0);
+    const int32_t y = (a.top + a.bottom) / 2;
+    EXPECT_TRUE(Near(pixel(a.right, y), c.scrolling));
+    EXPECT_TRUE(Near(pixel(a.right - 2, y), c.frozen));
+  }
 }
 
 // Right to left the frozen column stands at the right edge and the
