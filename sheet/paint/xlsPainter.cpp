@@ -2657,8 +2657,13 @@ void xlsPainter::paintMergedBorders(xlsGraphics* graphics, const xlsRange& m, in
   // first row and the bottom from its last at this column, the left and
   // right from this row at the range's first and last column. A sheet read
   // from the right takes all four from this cell, mirrored.
-  const int32_t rows[4] = {row, m.row1, row, m.row2};
-  const int32_t cols[4] = {m.col1, col, m.col2, col};
+  // The range's last row and column are its last shown ones: hidden rows
+  // and columns at its end give no side.
+  int32_t lastRow = m.row2, lastCol = m.col2;
+  while (lastRow > m.row1 && m_pSheet->isRowHidden(lastRow)) --lastRow;
+  while (lastCol > m.col1 && m_pSheet->isColumnHidden(lastCol)) --lastCol;
+  const int32_t rows[4] = {row, m.row1, row, lastRow};
+  const int32_t cols[4] = {m.col1, col, lastCol, col};
   for (int32_t k = 0; k < 4; ++k) {
     const xlsCellBorder* b = mirrored ? bordersAt(row, col) : bordersAt(rows[k], cols[k]);
     if (b == nullptr) continue;

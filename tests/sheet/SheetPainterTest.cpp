@@ -715,6 +715,47 @@ TEST_F(SheetPainterTest, ASharedEdgeShowsTheStrongerOfItsTwoLines) {
   }
 }
 
+// B2:C4 merged with row 4 and column C hidden: the frame's bottom comes
+// from row 3 and its right side from column B, the range's last shown row
+// and column (their cells' red lines), not from the hidden B4 and C2
+// (whose blue lines would show otherwise).
+TEST_F(SheetPainterTest, AMergedRangesFrameTakesItsSidesFromItsLastShownRowAndColumn) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"3\"><border/>"
+      "<border><right style=\"thick\"><color rgb=\"FFFF0000\"/></right><bottom style=\"thick\"><color "
+      "rgb=\"FFFF0000\"/></bottom></border>"
+      "<border><right style=\"thick\"><color rgb=\"FF0000FF\"/></right><bottom style=\"thick\"><color "
+      "rgb=\"FF0000FF\"/></bottom></border></borders>"
+      "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
+  f.sheets = {std::string("<cols><col min=\"1\" max=\"2\" width=\"10\" customWidth=\"1\"/>"
+                          "<col min=\"3\" max=\"3\" width=\"10\" hidden=\"1\" customWidth=\"1\"/>"
+                          "<col min=\"4\" max=\"6\" width=\"10\" customWidth=\"1\"/></cols>") +
+              "<sheetData>" + Row(2, Str("B2", "", 1) + Str("C2", "", 2)) + Row(3, Str("B3", "", 1)) +
+              "<row r=\"4\" hidden=\"1\">" + Str("B4", "", 2) + "</row>" +
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:C4\"/></mergeCells>"};
+  load(f);
+  paint(xlsRange(0, 0, 5, 5), "merged-hidden-end");
+  const Box b2 = cell(1, 1), b3 = cell(2, 1);
+  // The line along the frame's bottom (below B3) and along its right side
+  // (right of B2): red, not blue.
+  auto colours = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t* red, int32_t* blue) {
+    *red = *blue = 0;
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x) {
+        *red += Near(pixel(x, y), 0xFF0000);
+        *blue += Near(pixel(x, y), 0x0000FF);
+      }
+  };
+  int32_t red = 0, blue = 0;
+  colours((b3.left + b3.right) / 2 - 3, b3.bottom - 2, (b3.left + b3.right) / 2 + 3, b3.bottom, &red, &blue);
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(blue, 0);
+  colours(b2.right - 2, (b2.top + b2.bottom) / 2 - 3, b2.right, (b2.top + b2.bottom) / 2 + 3, &red, &blue);
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(blue, 0);
+}
+
 // A merged range draws its frame round the whole range once: its top and
 // left sides come from its first cell and run the range's width and
 // height, its right from its last column and its bottom from its last row;
