@@ -2536,9 +2536,12 @@ void xlsPainter::paintBorders(KrPainter* painter) {
   // The border pens are selected into one drawing context at the device's
   // resolution and zoom.
   xlsGraphics graphics(m_pBook, painter, m_nDpiX, m_nZoom);
-  // A view may ask for the sides beside merged ranges unweighed.
+  // A view may ask for the sides beside merged ranges unweighed; a sheet
+  // read from the right always draws them (its ranges frame themselves
+  // from their own cell alone).
   const bool plainBesideMerged =
-      m_pView != nullptr && (m_pView->getFlagWord() & xlsSheetView::kFlagPlainBorders) != 0;
+      m_cols.isMirrored() ||
+      (m_pView != nullptr && (m_pView->getFlagWord() & xlsSheetView::kFlagPlainBorders) != 0);
   int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
   RecordRange(m_rows, m_pane.row0, m_pane.row1, &r0, &r1);
   RecordRange(m_cols, m_pane.col0, m_pane.col1, &c0, &c1);

@@ -888,34 +888,47 @@ TEST_F(SheetPainterTest, ATextCentredAcrossItsRunOpensTheBordersInsideIt) {
 // frame has the edge, and its frame takes its right side from B2, which
 // has none: the edge beside C3 stays empty. A view whose flag word asks
 // for plain borders keeps C3's side, drawn with the stronger line of the
-// two cells (B3's).
+// two cells (B3's); so does a sheet read from the right, where every cell
+// draws its four sides.
 TEST_F(SheetPainterTest, AViewCanKeepTheSidesBesideAMergedRange) {
-  XlsxFixture f;
-  f.styles =
-      "<borders count=\"3\"><border/>"
-      "<border><right style=\"thick\"><color rgb=\"FF000000\"/></right></border>"
-      "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left></border></borders>"
-      "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
-  f.sheets = {std::string(kCols) + "<sheetData>" + Row(2, Str("B2", "", 0)) +
-              Row(3, "<c r=\"B3\" s=\"1\"/><c r=\"C3\" s=\"2\"/>") +
-              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:B3\"/></mergeCells>"};
-  load(f);
-  for (const bool plain : {false, true}) {
-    SCOPED_TRACE(plain ? "plain borders" : "weighed against the range");
-    xlsSheetView view(book_->book.get(), nullptr);
-    view.setFlagWord(plain ? xlsSheetView::kFlagPlainBorders : 0);
-    painterSetup_ = [&view](xlsPainter& painter) { painter.setView(&view); };
-    paint(xlsRange(0, 0, 4, 4), plain ? "merged-beside-plain" : "merged-beside");
+  struct Case {
+    const char* label;
+    bool rtl, plain, kept;
+  } cases[] = {{"weighed against the range", false, false, false},
+               {"plain borders", false, true, true},
+               {"right to left", true, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    XlsxFixture f;
+    f.styles =
+        "<borders count=\"3\"><border/>"
+        "<border><right style=\"thick\"><color rgb=\"FF000000\"/></right></border>"
+        "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left></border></borders>"
+        "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
+    const std::string view =
+        c.rtl ? "<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>" : "";
+    f.sheets = {view + kCols + "<sheetData>" + Row(2, Str("B2", "", 0)) +
+                Row(3, "<c r=\"B3\" s=\"1\"/><c r=\"C3\" s=\"2\"/>") +
+                "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:B3\"/></mergeCells>"};
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    xlsSheetView sheetView(book_->book.get(), nullptr);
+    sheetView.setFlagWord(c.plain ? xlsSheetView::kFlagPlainBorders : 0);
+    painterSetup_ = [&sheetView](xlsPainter& painter) { painter.setView(&sheetView); };
+    paint(xlsRange(0, 0, 4, 4), c.label);
+    // The edge between B3 and C3: C3 lies left of B3 read from the right.
     const Box c3 = cell(2, 2);
+    const int32_t x = c.rtl ? c3.right - 1 : c3.left - 1;
     int32_t black = 0, red = 0;
     for (int32_t y = c3.top + 2; y < c3.bottom - 3; ++y) {
-      black += Near(pixel(c3.left - 1, y), 0x000000);
-      red += Near(pixel(c3.left - 1, y), 0xFF0000);
+      black += Near(pixel(x, y), 0x000000);
+      red += Near(pixel(x, y), 0xFF0000);
     }
-    EXPECT_EQ(black > 0, plain);
+    EXPECT_EQ(black > 0, c.kept);
     EXPECT_EQ(red, 0);
+    painterSetup_ = nullptr;
   }
-  painterSetup_ = nullptr;
 }
 
 // A window showing formulas shows a formula cell as its "=" and formula,
