@@ -737,6 +737,8 @@ class xlsPainter {
     bool scrollingRows = false, scrollingCols = false;
   };
   bool paneRecords(int32_t pane, PaneRecords* out) const;
+  // The records a pane range covers (every record when first < 0).
+  static void RecordRange(const rclist& list, int32_t first, int32_t last, int32_t* lo, int32_t* hi);
   // The frozen and the scrolling records of both lists for a pane layout
   // (paintPanes, layoutPanes); the heading bands' sizes to the outputs.
   void layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, const PaneOrigin& origin, int32_t* bandWidth,
