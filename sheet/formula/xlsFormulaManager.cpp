@@ -487,6 +487,22 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   // The links are bound first: the group that calculates together, and
   // the workbooks its references read, are the ones open now.
   validateLinks(book->getBookSet());
+  // The group computes as one chain, each cell after the cells it reads:
+  // the workbooks of the group this one reads, when they wait too, are
+  // computed before it (round a circle of workbooks, once each).
+  if (findCalcGroup(book) != nullptr && readersWaiting_.insert(book).second) {
+    for (size_t k = 0; k < links_.size(); ++k) {
+      xlsBook* target = links_[k]->getBook();
+      if (target == nullptr || target == book || readersWaiting_.count(target) != 0 || !isGroupDirty(target) ||
+          target->isAuxiliary() || findCalcGroup(target) != findCalcGroup(book))
+        continue;
+      bool reads = false;
+      for (int32_t i = 0; i < links_[k]->getReferrerCount() && !reads; ++i) reads = links_[k]->getReferrer(i) == book;
+      if (reads) recalcGroup(target, fullRecalc);
+    }
+    readersWaiting_.erase(book);
+    if (busy_) return;
+  }
   arrayFormula_ = nullptr;  // cells may have changed since the last matrix
   Group& g = groups_[book];
   // Workbooks that calculate together iterate as far as the most patient

@@ -375,6 +375,10 @@ class xlsFormulaManager : public xlsFormulaContext {
   std::vector<std::unique_ptr<xlsSupBook>> links_;
   std::vector<std::unique_ptr<xlsSheetRange>> spans_;
   std::unordered_map<const xlsBook*, std::shared_ptr<xlsCalcGroup>> calcGroups_;
+  // The workbooks of a group whose recalculation is waiting for the
+  // workbooks they read (recalcGroup computes those first, once round a
+  // circle of workbooks).
+  std::unordered_set<const xlsBook*> readersWaiting_;
   bool linksDirty_ = false;
   // Links and spans kept by the last dropUnusedLinks; recalculate looks
   // again once as many more were made (at least kLinkSlack).

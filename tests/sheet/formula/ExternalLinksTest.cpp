@@ -374,6 +374,40 @@ TEST(ExternalLinks, EveryRecalculationBindsTheNewLinksFirst) {
   }
 }
 
+// Workbooks that calculate together compute as one chain: a changed
+// cell of Prices.xlsx reaches Main.xlsx, which reads it, in the same
+// recalculation, although the set holds Main.xlsx first.
+TEST(ExternalLinks, AGroupComputesTheWorkbooksReadBeforeTheirReaders) {
+  auto main = makeBook("Main.xlsx", {"One"});
+  auto prices = makeBook("Prices.xlsx", {"Data"});
+  auto* m = static_cast<xlsFormulaManager*>(main->getFormulaContext());
+  xlsBookSet* set = main->getBookSet();
+  ASSERT_NE(set, nullptr);
+  const int32_t at = set->add(prices.get());
+  ASSERT_LT(set->indexOf(main.get()), at);
+  putFormula(m, main.get(), 0, 0, "[Prices.xlsx]Data!A1*2");
+  putFormula(m, prices.get(), 0, 0, "B1+1");
+  struct Step {
+    double b1, pricesA1, mainA1;
+  } steps[] = {{10, 11, 22}, {20, 21, 42}, {-1, 0, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.b1);
+    prices->getSheet(0)->getOrCreateCell(0, 1)->setNumber(s.b1);
+    if (s.b1 == 10) {
+      m->markBookDirty(main.get());
+      m->markBookDirty(prices.get());
+    } else {
+      m->cellChanged(prices.get(), 0, 0, 1);
+    }
+    m->recalcAll(set);
+    EXPECT_EQ(prices->getSheet(0)->getCell(0, 0)->getNumber(), s.pricesA1);
+    EXPECT_EQ(main->getSheet(0)->getCell(0, 0)->getNumber(), s.mainA1);
+    EXPECT_FALSE(m->isGroupDirty(main.get()));
+    EXPECT_FALSE(m->isGroupDirty(prices.get()));
+  }
+  set->setAt(at, nullptr);  // Prices.xlsx leaves Main's set before it goes
+}
+
 TEST_F(LinkManagerTest, RelinkRenumbersByNameAndGroupsReachingBooks) {
   // A link read for a closed workbook: sheets Data, Notes, Gone.
   xlsFormulaManager m;
