@@ -842,13 +842,16 @@ TEST_F(SheetPainterTest, NoBorderIsDrawnInsideASpillingText) {
 
 // A short text centred across B2:D2 stands in C2, beyond its own cell:
 // the run's inner borders open as for a spilling text, its two ends keep
-// theirs. A text centred across its own cell alone opens nothing.
+// theirs; read from the right the same, mirrored. A text centred across
+// its own cell alone opens nothing.
 TEST_F(SheetPainterTest, ATextCentredAcrossItsRunOpensTheBordersInsideIt) {
   struct Case {
     const char* label;
     int32_t across;  // the style of C2 and D2: 1 centred across, 2 framed only
-    bool open;
-  } cases[] = {{"a run of three cells", 1, true}, {"the text's cell alone", 2, false}};
+    bool rtl, open;
+  } cases[] = {{"a run of three cells", 1, false, true},
+               {"a run of three cells read from the right", 1, true, true},
+               {"the text's cell alone", 2, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     XlsxFixture f;
@@ -860,26 +863,31 @@ TEST_F(SheetPainterTest, ATextCentredAcrossItsRunOpensTheBordersInsideIt) {
         "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"><alignment horizontal=\"centerContinuous\"/></xf>"
         "<xf borderId=\"1\"/></cellXfs>";
     const std::string style = std::to_string(c.across);
-    f.sheets = {std::string(kCols) + "<sheetData>" +
+    const std::string view =
+        c.rtl ? "<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>" : "";
+    f.sheets = {view + kCols + "<sheetData>" +
                 Row(2, Str("B2", "ab", 1) + "<c r=\"C2\" s=\"" + style + "\"/><c r=\"D2\" s=\"" + style + "\"/>") +
                 "</sheetData>"};
     rows_ = rclist();
     cols_ = rclist();
     load(f);
     paint(xlsRange(0, 0, 3, 6), "centre-across-borders");
-    const Box b2 = cell(1, 1), c2 = cell(1, 2), d2 = cell(1, 3);
+    // B2, C2 and D2 from left to right on the screen.
+    const Box first = cell(1, c.rtl ? 3 : 1), second = cell(1, 2), third = cell(1, c.rtl ? 1 : 3);
+    ASSERT_LT(first.left, second.left);
+    ASSERT_LT(second.left, third.left);
     auto redColumn = [&](int32_t x, const Box& b) {
       for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
         if (Near(pixel(x, y), 0xFF0000)) return true;
       return false;
     };
-    EXPECT_TRUE(redColumn(b2.left - 1, b2));
-    EXPECT_EQ(redColumn(c2.left - 1, c2), !c.open);
-    EXPECT_EQ(redColumn(d2.left - 1, d2), !c.open);
-    EXPECT_TRUE(redColumn(d2.right - 1, d2));
-    EXPECT_TRUE(Near(pixel((c2.left + c2.right) / 2, c2.top - 1), 0xFF0000));
+    EXPECT_TRUE(redColumn(first.left - 1, first));
+    EXPECT_EQ(redColumn(second.left - 1, second), !c.open);
+    EXPECT_EQ(redColumn(third.left - 1, third), !c.open);
+    EXPECT_TRUE(redColumn(third.right - 1, third));
+    EXPECT_TRUE(Near(pixel((second.left + second.right) / 2, second.top - 1), 0xFF0000));
     // The text stands in the middle of what it is centred across.
-    EXPECT_GT(inkIn(c.open ? c2 : b2), 0);
+    EXPECT_GT(inkIn(c.open ? second : cell(1, 1)), 0);
   }
 }
 
