@@ -482,7 +482,6 @@ bool xlsFormulaManager::resumeChain(xlsBook* book, Group& g) {
 }
 
 void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
-  (void)fullRecalc;
   if (book == nullptr || book->loading != 0 || busy_) return;
   // The links are bound first: the group that calculates together, and
   // the workbooks its references read, are the ones open now.
@@ -519,7 +518,9 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   }
   lastEvaluated_ = 0;
   lastPasses_ = 0;
-  // An interrupted full pass resumes where it stopped.
+  // An interrupted pass resumes where it stopped: a full pass at the cell
+  // it had reached, one that is not full where it began (it walks the
+  // chain without moving the place to resume at).
   size_t start = 0;
   if (resumeChain(book, g)) {
     chain_.swap(g.pendingChain);
@@ -570,9 +571,10 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
     } else {
       // One pass in order over the cells the changes reach.
       unwind.keep = !circular_;
+      unwind.at = start;
       sharingTotals_ = !circular_;
       for (size_t i = start; i < chain_.size(); ++i) {
-        unwind.at = i;
+        if (fullRecalc) unwind.at = i;
         // The cell a few entries on is asked for now: its load overlaps this one's work.
         if (i + kAheadCells < chain_.size()) xlsPrefetchCell(chain_[i + kAheadCells].cell);
         if (g_timeCheck != nullptr && (i - start) % kTimeCheckCells == kTimeCheckCells - 1)
