@@ -599,7 +599,9 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
 
 void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
   arrayFormula_ = nullptr;
-  if (book != nullptr) validateLinks(book->getBookSet());
+  // (Inside a recalculation the links stay as the pass found them: binding
+  // them anew may regroup the workbooks the pass is computing.)
+  if (book != nullptr && !busy_) validateLinks(book->getBookSet());
   if (book == nullptr || sheet < 0 || sheet >= book->getCount() || book->getSheet(sheet) == nullptr)
     return;
   xlsCellRecord* record = book->getSheet(sheet)->getCell(row, col);
