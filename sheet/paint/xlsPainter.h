@@ -169,6 +169,17 @@ class xlsPainter {
   // buttons (their rectangles stay those of the screen) and the objects
   // kept out of prints.
   void setPrintedPage(bool on) { m_bPrintedPage = on; }
+  // The cells of the printed page being painted (its record's first and
+  // last row and column); cleared, no page. A page's edges keep their
+  // cells' sides whatever lies beyond them.
+  void setPageCells(const xlsRange* cells) {
+    m_bPageCells = cells != nullptr;
+    if (cells != nullptr) m_pageCells = *cells;
+  }
+  bool isPageFirstRow(int32_t row) const { return m_bPageCells && row == m_pageCells.row1; }
+  bool isPageLastRow(int32_t row) const { return m_bPageCells && row == m_pageCells.row2; }
+  bool isPageFirstCol(int32_t col) const { return m_bPageCells && col == m_pageCells.col1; }
+  bool isPageLastCol(int32_t col) const { return m_bPageCells && col == m_pageCells.col2; }
   // Pixels left of and above a paint's clip the borders may still take
   // (a printed page's first column and row keep their borders, whose band
   // lies on the pixels before the cells); 0 on screen.
@@ -1059,6 +1070,8 @@ class xlsPainter {
   bool m_bCommentMarks = true;
   bool m_bCellTypeOutline = false;
   bool m_bPrintedPage = false;
+  bool m_bPageCells = false;
+  xlsRange m_pageCells;
   int32_t m_nBorderBleed = 0;
   // The pixel spans [left, right) of the texts of this paint that spill
   // over their neighbours, by row, with the column records they may cross

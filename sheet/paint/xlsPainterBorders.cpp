@@ -86,8 +86,10 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         // stronger; else the range's frame draws it. On the paint's edge
         // (a printed page's first or last row or column) the range is not
         // painted: the side stays, the stronger line on it.
-        const bool paintEdge = (k == 0 && col == m_area.col1) || (k == 1 && row == m_area.row1) ||
-                               (k == 2 && col == m_area.col2) || (k == 3 && row == m_area.row2);
+        const bool paintEdge = (k == 0 && (col == m_area.col1 || isPageFirstCol(col))) ||
+                               (k == 1 && (row == m_area.row1 || isPageFirstRow(row))) ||
+                               (k == 2 && (col == m_area.col2 || isPageLastCol(col))) ||
+                               (k == 3 && (row == m_area.row2 || isPageLastRow(row)));
         if (!paintEdge && !plainBesideMerged && m_pSheet->getMergedRange(nr, nc) != nullptr) {
           if (ours <= theirs) spec.styles[k] = 0;
           continue;
