@@ -482,8 +482,26 @@ bool xlsFormulaManager::resumeChain(xlsBook* book, Group& g) {
 }
 
 void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
-  (void)fullRecalc;
   if (book == nullptr || book->loading != 0 || busy_) return;
+  // The links are bound first: the group that calculates together, and
+  // the workbooks its references read, are the ones open now.
+  validateLinks(book->getBookSet());
+  // The group computes as one chain, each cell after the cells it reads:
+  // the workbooks of the group this one reads, when they wait too, are
+  // computed before it (round a circle of workbooks, once each).
+  if (findCalcGroup(book) != nullptr && readersWaiting_.insert(book).second) {
+    for (size_t k = 0; k < links_.size(); ++k) {
+      xlsBook* target = links_[k]->getBook();
+      if (target == nullptr || target == book || readersWaiting_.count(target) != 0 || !isGroupDirty(target) ||
+          target->isAuxiliary() || findCalcGroup(target) != findCalcGroup(book))
+        continue;
+      bool reads = false;
+      for (int32_t i = 0; i < links_[k]->getReferrerCount() && !reads; ++i) reads = links_[k]->getReferrer(i) == book;
+      if (reads) recalcGroup(target, fullRecalc);
+    }
+    readersWaiting_.erase(book);
+    if (busy_) return;
+  }
   arrayFormula_ = nullptr;  // cells may have changed since the last matrix
   Group& g = groups_[book];
   // Workbooks that calculate together iterate as far as the most patient
@@ -500,7 +518,9 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   }
   lastEvaluated_ = 0;
   lastPasses_ = 0;
-  // An interrupted full pass resumes where it stopped.
+  // An interrupted pass resumes where it stopped: a full pass at the cell
+  // it had reached, one that is not full where it began (it walks the
+  // chain without moving the place to resume at).
   size_t start = 0;
   if (resumeChain(book, g)) {
     chain_.swap(g.pendingChain);
@@ -551,9 +571,10 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
     } else {
       // One pass in order over the cells the changes reach.
       unwind.keep = !circular_;
+      unwind.at = start;
       sharingTotals_ = !circular_;
       for (size_t i = start; i < chain_.size(); ++i) {
-        unwind.at = i;
+        if (fullRecalc) unwind.at = i;
         // The cell a few entries on is asked for now: its load overlaps this one's work.
         if (i + kAheadCells < chain_.size()) xlsPrefetchCell(chain_[i + kAheadCells].cell);
         if (g_timeCheck != nullptr && (i - start) % kTimeCheckCells == kTimeCheckCells - 1)
@@ -578,6 +599,9 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
 
 void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
   arrayFormula_ = nullptr;
+  // (Inside a recalculation the links stay as the pass found them: binding
+  // them anew may regroup the workbooks the pass is computing.)
+  if (book != nullptr && !busy_) validateLinks(book->getBookSet());
   if (book == nullptr || sheet < 0 || sheet >= book->getCount() || book->getSheet(sheet) == nullptr)
     return;
   xlsCellRecord* record = book->getSheet(sheet)->getCell(row, col);
@@ -653,6 +677,7 @@ void xlsFormulaManager::markCondFormatFormulas(const xlsBook* book,
 
 int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
   if (set == nullptr || busy_) return 0;
+  validateLinks(set);
   std::unordered_set<const xlsBook*> books;
   for (int32_t i = 0; i < set->getCount(); ++i) {
     xlsBook* book = static_cast<xlsBook*>(set->getAt(i));

@@ -113,7 +113,8 @@ class xlsFormulaManager : public xlsFormulaContext {
   // Drops the links and sheet spans that no holder uses any more: every
   // workbook of the set marks those its formula cells and defined names
   // reach, every live BIFF codec the links of its tables; a span through an
-  // unmarked link goes with it. The calculation groups are made anew at the
+  // unmarked link goes with it, and so does one naming the same sheets of
+  // its link as an earlier span. The calculation groups are made anew at the
   // next validateLinks when a link went. Never inside a recalculation (busy:
   // nothing done). True when anything was dropped.
   bool dropUnusedLinks(const xlsBookSet* set);
@@ -374,6 +375,10 @@ class xlsFormulaManager : public xlsFormulaContext {
   std::vector<std::unique_ptr<xlsSupBook>> links_;
   std::vector<std::unique_ptr<xlsSheetRange>> spans_;
   std::unordered_map<const xlsBook*, std::shared_ptr<xlsCalcGroup>> calcGroups_;
+  // The workbooks of a group whose recalculation is waiting for the
+  // workbooks they read (recalcGroup computes those first, once round a
+  // circle of workbooks).
+  std::unordered_set<const xlsBook*> readersWaiting_;
   bool linksDirty_ = false;
   // Links and spans kept by the last dropUnusedLinks; recalculate looks
   // again once as many more were made (at least kLinkSlack).

@@ -3,6 +3,8 @@
 // that reach each other.
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <tuple>
 
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/xls3DRefToken.h"
@@ -325,12 +327,19 @@ bool xlsFormulaManager::dropUnusedLinks(const xlsBookSet* set) {
         if (span->getLink() == sb.link) markSpan(span.get());
     }
   }
-  // A span through an unmarked link is released with it.
+  // A span through an unmarked link is released with it. So is one that
+  // came to name the sheets of an earlier span of its link (a relink's
+  // clamp or renumbering, a sheet deletion's cut): look-ups find the
+  // earlier one alone, and the marks, which go by sheets, cannot tell the
+  // two apart.
   const size_t before = links_.size() + spans_.size();
+  std::set<std::tuple<const xlsSupBook*, int16_t, int16_t>> seen;
   spans_.erase(std::remove_if(spans_.begin(), spans_.end(),
-                              [](const std::unique_ptr<xlsSheetRange>& span) {
+                              [&seen](const std::unique_ptr<xlsSheetRange>& span) {
                                 return span->mark == -1 ||
-                                       (span->getLink() != nullptr && span->getLink()->mark == -1);
+                                       (span->getLink() != nullptr && span->getLink()->mark == -1) ||
+                                       !seen.emplace(span->getLink(), span->getFirstSheet(), span->getLastSheet())
+                                            .second;
                               }),
                spans_.end());
   const size_t linksBefore = links_.size();

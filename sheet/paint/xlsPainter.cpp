@@ -110,17 +110,6 @@ int32_t firstLaidIn(const rclist& list, int32_t lo, int32_t hi, int32_t a, int32
   return -1;
 }
 
-// The records a pane range covers (every record when first < 0).
-void RecordRange(const rclist& list, int32_t first, int32_t last, int32_t* lo, int32_t* hi) {
-  if (first < 0) {
-    *lo = 0;
-    *hi = list.count() - 1;
-  } else {
-    *lo = first;
-    *hi = last;
-  }
-}
-
 // Unit i is the second of a surrogate pair: drawn and measured with the first.
 bool SecondOfPair(const uint16_t* u, int32_t i) {
   return i > 0 && KrIsLowSurrogate(u[i]) && KrIsHighSurrogate(u[i - 1]);
@@ -1817,13 +1806,23 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (align == kAlignCentreAcross && !merged) {
     // Centred over the run of following cells that are empty and centred
     // across selection too.
+    int32_t runLast = itemCol;
     for (int32_t ci = itemCol + 1; ci < m_cols.count(); ++ci) {
       const int32_t next = m_cols.at(ci).index;
       const xlsCellFormat* f = formatAt(row, next);
       if (!isBlank(row, next) || f == nullptr || f->hAlign != kAlignCentreAcross) break;
       textBox.left = std::min(textBox.left, m_cols.at(ci).startPx);
       textBox.right = std::max(textBox.right, m_cols.at(ci).endPx);
+      runLast = ci;
     }
+    // A text centred in the run that lies beyond its own cell opens the
+    // borders inside the run, as a spilling text does; one wider than the
+    // run spills on below.
+    const int32_t runWidth = textBox.right - textBox.left;
+    const int32_t centre = textBox.left + runWidth / 2;
+    if (runLast > itemCol && !formulas && !wrap && rotation != 255 && widest <= runWidth - 2 * margin &&
+        (centre - widest / 2 < box.left + margin || centre + (widest + 1) / 2 > box.right - margin))
+      m_spills.push_back(Spill{row, textBox.left, textBox.right, itemCol, runLast});
   }
   // The areas the text is drawn in: its box and the paint's clip, cut by
   // each of the view's text clip areas that is set.
@@ -1905,10 +1904,10 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
         r = std::max(r, m_cols.at(ci).endPx);
       }
       if (forward && backward) centreBox = box;
-      // Right-to-left sheets keep their borders inside a spill: a
-      // band repainted after a scroll does not see the spills of the texts
-      // beside it the way a whole paint does.
-      if (!mirrored && (l < box.left || r > box.right)) m_spills.emplace_back(row, l, r);
+      // The span keeps the column records the text may cross: beside
+      // frozen columns the records of the other part may lie at the same
+      // pixels, and their borders are not the text's to open.
+      if (l < box.left || r > box.right) m_spills.push_back(Spill{row, l, r, segFirst, segLast});
       textBox.left = l;
       textBox.right = r;
       textClip.left = std::max<int32_t>(textBox.left, clip.left);
@@ -2527,165 +2526,6 @@ void xlsPainter::paintCellTypeOutline(KrPainter* painter) {
   });
 }
 
-namespace {
-// How strong a border style is against the style on the other side of its
-// edge: double, thick, medium, medium dashed, medium dash-dot, slanted
-// dash-dot, medium dash-dot-dot, thin, dashed, dash-dot, dash-dot-dot,
-// dotted, hair; 0 for none.
-int32_t BorderRank(int32_t style) {
-  static constexpr uint8_t kRank[13] = {6, 11, 5, 2, 12, 13, 1, 10, 4, 9, 3, 7, 8};
-  return style >= 1 && style <= 13 ? kRank[style - 1] : 0;
-}
-}  // namespace
-
-void xlsPainter::paintBorders(KrPainter* painter) {
-  if (m_pBook == nullptr) return;
-  // The border pens are selected into one drawing context at the device's
-  // resolution and zoom.
-  xlsGraphics graphics(m_pBook, painter, m_nDpiX, m_nZoom);
-  int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
-  RecordRange(m_rows, m_pane.row0, m_pane.row1, &r0, &r1);
-  RecordRange(m_cols, m_pane.col0, m_pane.col1, &c0, &c1);
-  for (int32_t ri = r0; ri <= r1; ++ri) {
-    const int32_t row = m_rows.at(ri).index;
-    for (int32_t ci = c0; ci <= c1; ++ci) {
-      const int32_t col = m_cols.at(ci).index;
-      const xlsCellFormat* format = formatAt(row, col);
-      const xlsCellBorder* border =
-          format != nullptr ? m_pBook->getBorderAt(format->borderIndex) : nullptr;
-      // The first scrolling column also draws the frozen edge's line.
-      const bool frozenEdge = m_bPanes && m_rows.hasFrozen() && m_cols.hasFrozen() &&
-                              col == m_cols.getFirstScrollIndex();
-      if (!frozenEdge && (border == nullptr || !border->hasBorder()) && m_pSheet->getMergedRange(row, col) == nullptr)
-        continue;
-      const rcitem& r = m_rows.at(ri);
-      const rcitem& c = m_cols.at(ci);
-      // A merged range draws its frame once, round its whole box, from its
-      // first cell in the pane.
-      if (const xlsRange* m = m_pSheet->getMergedRange(row, col)) {
-        paintMergedBorders(&graphics, *m, row, col);
-        continue;
-      }
-      const bool onLeft = true, onRight = true, onTop = true, onBottom = true;
-      xlsBorderSpec spec;
-      if (border != nullptr) {
-        for (int32_t k = 0; k < 4; ++k) {
-          spec.styles[k] = static_cast<uint8_t>(border->styles[k]);
-          spec.colours[k] = colourOf(border->colours[k]);
-        }
-        spec.diagKind = static_cast<uint8_t>(border->diagKind);
-        spec.diagStyle = static_cast<uint8_t>(border->diagStyle);
-        spec.diagColour = colourOf(border->diagColour);
-      }
-      spec.gapColour = kCellColour;
-      // A shared edge shows the stronger of its two lines, the lower or
-      // right cell's when they rank alike: both cells then draw the same
-      // line.
-      const bool drawn[4] = {onLeft, onTop, onRight, onBottom};
-      for (int32_t k = 0; k < 4; ++k) {
-        if (!drawn[k]) continue;
-        const int32_t nr = row + (k == 1 ? -1 : k == 3 ? 1 : 0), nc = col + (k == 0 ? -1 : k == 2 ? 1 : 0);
-        if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
-        const xlsCellFormat* nf = formatAt(nr, nc);
-        const xlsCellBorder* nb = nf != nullptr ? m_pBook->getBorderAt(nf->borderIndex) : nullptr;
-        const int32_t opposite = (k + 2) % 4;
-        const int32_t theirs = nb != nullptr ? BorderRank(nb->styles[opposite]) : 0;
-        const int32_t ours = BorderRank(spec.styles[k]);
-        // Beside a merged range the side is this cell's only when it is the
-        // stronger; else the range's frame draws it. On the paint's edge
-        // (a printed page's first or last row or column) the range is not
-        // painted: the side stays, the stronger line on it.
-        const bool paintEdge = (k == 0 && col == m_area.col1) || (k == 1 && row == m_area.row1) ||
-                               (k == 2 && col == m_area.col2) || (k == 3 && row == m_area.row2);
-        if (!paintEdge && m_pSheet->getMergedRange(nr, nc) != nullptr) {
-          if (ours <= theirs) spec.styles[k] = 0;
-          continue;
-        }
-        if (nb == nullptr) continue;
-        // Left and top: the neighbour lies before; right and bottom: after.
-        if (theirs == 0 || (k < 2 ? ours >= theirs : ours > theirs)) continue;
-        spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
-        spec.colours[k] = colourOf(nb->colours[opposite]);
-      }
-      if (frozenEdge) fixFrozenEdge(row, col, &spec);
-      // A text spilling across the cell: its edges inside the text's span
-      // stay open, only the span's own ends and the top and bottom show.
-      const int32_t x0 = std::min(c.startPx, c.endPx), x1 = std::max(c.startPx, c.endPx);
-      for (const auto& [spillRow, from, to] : m_spills) {
-        if (spillRow != row) continue;
-        const bool startInside = x0 > from && x0 < to, endInside = x1 > from && x1 < to;
-        if (startInside) spec.styles[0] = 0;
-        if (endInside) spec.styles[2] = 0;
-      }
-      DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
-                      onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
-    }
-  }
-}
-
-void xlsPainter::paintMergedBorders(xlsGraphics* graphics, const xlsRange& m, int32_t row, int32_t col) {
-  CellBox box{0, 0, 0, 0};
-  const xlsRange* merged = nullptr;
-  // Only from the range's first cell in the pane (cellRect answers false
-  // for the others) and round its whole box.
-  if (!cellRect(row, col, &box, &merged) || merged == nullptr) return;
-  // A printed page that cuts the range frames the part it holds: its sides
-  // run along the page's edges there, as the cells' sides do.
-  int32_t pageLeft = 0, pageRight = 0, pageTop = 0, pageBottom = 0;
-  if (m_bPrintedPage && m_cols.getSpan(m_area.col1, m_area.col2, &pageLeft, &pageRight) &&
-      m_rows.getSpan(m_area.row1, m_area.row2, &pageTop, &pageBottom)) {
-    box.left = std::max(box.left, pageLeft), box.right = std::min(box.right, pageRight);
-    box.top = std::max(box.top, pageTop), box.bottom = std::min(box.bottom, pageBottom);
-    if (box.right <= box.left || box.bottom <= box.top) return;
-  }
-  auto bordersAt = [&](int32_t r, int32_t c) -> const xlsCellBorder* {
-    const xlsCellFormat* f = formatAt(r, c);
-    return f != nullptr ? m_pBook->getBorderAt(f->borderIndex) : nullptr;
-  };
-  xlsBorderSpec spec;
-  spec.gapColour = kCellColour;
-  const bool mirrored = m_cols.isMirrored();
-  // Each side from the cell that carries it: the top from the range's
-  // first row and the bottom from its last at this column, the left and
-  // right from this row at the range's first and last column. A sheet read
-  // from the right takes all four from this cell, mirrored.
-  const int32_t rows[4] = {row, m.row1, row, m.row2};
-  const int32_t cols[4] = {m.col1, col, m.col2, col};
-  for (int32_t k = 0; k < 4; ++k) {
-    const xlsCellBorder* b = mirrored ? bordersAt(row, col) : bordersAt(rows[k], cols[k]);
-    if (b == nullptr) continue;
-    spec.styles[k] = static_cast<uint8_t>(b->styles[k]);
-    spec.colours[k] = colourOf(b->colours[k]);
-  }
-  // The cell beside a side, outside the range (in a range of its own or
-  // not), may carry the stronger line there; where that cell is not painted
-  // (past the paint's edge) the range shows that line itself, as a cell does.
-  const int32_t outRows[4] = {rows[0], m.row1 - 1, rows[2], m.row2 + 1};
-  const int32_t outCols[4] = {m.col1 - 1, cols[1], m.col2 + 1, cols[3]};
-  for (int32_t k = 0; k < 4 && !mirrored; ++k) {
-    const int32_t nr = outRows[k], nc = outCols[k];
-    if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
-    const xlsCellBorder* nb = bordersAt(nr, nc);
-    if (nb == nullptr) continue;
-    const int32_t opposite = (k + 2) % 4;
-    const int32_t theirs = BorderRank(nb->styles[opposite]), ours = BorderRank(spec.styles[k]);
-    if (theirs == 0 || (k < 2 ? ours >= theirs : ours > theirs)) continue;
-    spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
-    spec.colours[k] = colourOf(nb->colours[opposite]);
-  }
-  // The diagonals of the range's first cell cross the whole box.
-  if (const xlsCellBorder* first = bordersAt(m.row1, m.col1)) {
-    spec.diagKind = static_cast<uint8_t>(first->diagKind);
-    spec.diagStyle = static_cast<uint8_t>(first->diagStyle);
-    spec.diagColour = colourOf(first->diagColour);
-  }
-  if (spec.styles[0] == 0 && spec.styles[1] == 0 && spec.styles[2] == 0 && spec.styles[3] == 0 &&
-      spec.diagStyle == 0)
-    return;
-  DrawCellBorders(spec, graphics, box.left - 1, box.top - 1, box.right - 1, box.bottom - 1, true, true, true, true,
-                  mirrored);
-}
-
 void xlsPainter::relayout(bool rows, int32_t originPx) {
   rclist& list = rows ? m_rows : m_cols;
   if (m_pSheet == nullptr || list.count() == 0) return;
@@ -2986,20 +2826,6 @@ bool xlsPainter::cellAtPixel(int32_t x, int32_t y, xlsCellPosition* cell, bool r
   return true;
 }
 
-void xlsPainter::fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) const {
-  if (!m_rows.hasFrozen() || !m_cols.hasFrozen() || col != m_cols.getFirstScrollIndex() || m_pBook == nullptr)
-    return;
-  // The last frozen column's cell of the row decides the shared line.
-  const int32_t lastFrozen = m_cols.at(m_cols.getFrozenRecords() - 1).index;
-  const xlsCellRecord* cell = m_pSheet->getCell(row, lastFrozen);
-  const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, lastFrozen, 0);
-  const xlsCellBorder* border = format != nullptr ? m_pBook->getBorderAt(format->borderIndex) : nullptr;
-  // A cell whose neighbour draws no line there keeps its own left side.
-  if (border == nullptr || border->styles[2] == 0) return;
-  spec->styles[0] = static_cast<uint8_t>(border->styles[2]);
-  spec->colours[0] = colourOf(border->colours[2]);
-}
-
 void xlsPainter::paintSectionLines(KrPainter* painter) {
   // The frozen boundary shows in palette colour 0 over everything else,
   // with grid lines switched off too.
@@ -3272,4 +3098,14 @@ void xlsPainter::paintBlank(xlsGraphics* graphics, const KrRect& viewRect) const
   if (graphics == nullptr) return;
   const int32_t left = headerEndPx(false), top = headerEndPx(true);
   graphics->fillRectColor(left + 1, top + 1, viewRect.right - left, viewRect.bottom - top, kBlankColour, 100);
+}
+
+void xlsPainter::RecordRange(const rclist& list, int32_t first, int32_t last, int32_t* lo, int32_t* hi) {
+  if (first < 0) {
+    *lo = 0;
+    *hi = list.count() - 1;
+  } else {
+    *lo = first;
+    *hi = last;
+  }
 }

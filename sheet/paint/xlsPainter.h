@@ -169,6 +169,17 @@ class xlsPainter {
   // buttons (their rectangles stay those of the screen) and the objects
   // kept out of prints.
   void setPrintedPage(bool on) { m_bPrintedPage = on; }
+  // The cells of the printed page being painted (its record's first and
+  // last row and column); cleared, no page. A page's edges keep their
+  // cells' sides whatever lies beyond them.
+  void setPageCells(const xlsRange* cells) {
+    m_bPageCells = cells != nullptr;
+    if (cells != nullptr) m_pageCells = *cells;
+  }
+  bool isPageFirstRow(int32_t row) const { return m_bPageCells && row == m_pageCells.row1; }
+  bool isPageLastRow(int32_t row) const { return m_bPageCells && row == m_pageCells.row2; }
+  bool isPageFirstCol(int32_t col) const { return m_bPageCells && col == m_pageCells.col1; }
+  bool isPageLastCol(int32_t col) const { return m_bPageCells && col == m_pageCells.col2; }
   // Pixels left of and above a paint's clip the borders may still take
   // (a printed page's first column and row keep their borders, whose band
   // lies on the pixels before the cells); 0 on screen.
@@ -737,6 +748,8 @@ class xlsPainter {
     bool scrollingRows = false, scrollingCols = false;
   };
   bool paneRecords(int32_t pane, PaneRecords* out) const;
+  // The records a pane range covers (every record when first < 0).
+  static void RecordRange(const rclist& list, int32_t first, int32_t last, int32_t* lo, int32_t* hi);
   // The frozen and the scrolling records of both lists for a pane layout
   // (paintPanes, layoutPanes); the heading bands' sizes to the outputs.
   void layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, const PaneOrigin& origin, int32_t* bandWidth,
@@ -759,11 +772,12 @@ class xlsPainter {
   // A screen that reaches past the last row or column shows the window's
   // outside colour there (`view`: the screen's rectangle).
   void paintBeyondEnd(KrPainter* painter, const KrRect& view);
-  // The left side of a cell in the first scrolling column takes the right
-  // side of the last frozen column's cell of its row when that has one
-  // (both share the line at the boundary, and each pane clips the other's
-  // half of it).
+  // The left side of a cell in the first scrolling column as the frozen
+  // edge draws it: the right side of the last frozen column's cell of its
+  // row, none included (both share the line at the boundary, and each pane
+  // clips the other's half of it). The cell's own sides are drawn after it.
   void fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) const;
+  bool isFrozenEdgeColumn(int32_t col) const;
   void paintFills(KrPainter* painter);
   void paintGrid(KrPainter* painter);
   void paintTexts(KrPainter* painter, const KrRect& clip);
@@ -1059,10 +1073,17 @@ class xlsPainter {
   bool m_bCommentMarks = true;
   bool m_bCellTypeOutline = false;
   bool m_bPrintedPage = false;
+  bool m_bPageCells = false;
+  xlsRange m_pageCells;
   int32_t m_nBorderBleed = 0;
   // The pixel spans [left, right) of the texts of this paint that spill
-  // over their neighbours, by row: no vertical border is drawn inside one.
-  std::vector<std::tuple<int32_t, int32_t, int32_t>> m_spills;
+  // over their neighbours, by row, with the column records they may cross
+  // (their part of the screen beside frozen columns): no vertical border of
+  // those records is drawn inside one.
+  struct Spill {
+    int32_t row, left, right, firstRecord, lastRecord;
+  };
+  std::vector<Spill> m_spills;
   uint32_t m_nGridColour = kGridColour;
   bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch

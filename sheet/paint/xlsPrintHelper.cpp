@@ -295,6 +295,7 @@ struct Metrics {
     // The screen's look until a page asks for the printed one.
     painter->setCommentMarks(true);
     painter->setPrintedPage(false);
+    painter->setPageCells(nullptr);
     painter->setGridColour(xlsPainter::kGridColour);
     painter->setHeadingFills(true);
     painter->setBorderBleed(0);
@@ -756,6 +757,8 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   // prints, no heading band fills, grid lines in the palette's grey (slot 23).
   m.painter->setCommentMarks(false);
   m.painter->setPrintedPage(true);
+  const xlsRange pageCells(p->currow, p->curcol, p->curmaxrow, p->curmaxcol);
+  m.painter->setPageCells(&pageCells);
   // A cell's left and top borders lie on the pixel before it, a thick one
   // a pixel further (a point wide at most): the page's first column and
   // row keep theirs.

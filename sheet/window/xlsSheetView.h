@@ -108,6 +108,12 @@ class xlsSheetView : public xlsBookListener {
   // The listeners hear of workbook changes made since they last did (the
   // workbook's change counter moved).
   void syncListeners();
+  // The view's flag word. Bit 2 (kFlagPlainBorders): a cell beside a
+  // merged range draws its sides without weighing them against the
+  // range's.
+  static constexpr uint16_t kFlagPlainBorders = 0x4;
+  uint16_t getFlagWord() const { return m_nFlagWord; }
+  void setFlagWord(uint16_t flags) { m_nFlagWord = flags; }
   // Two flags kept for the frame and the touch items.
   void setFlagA(bool on) { m_bFlagA = on; }
   bool getFlagA() const { return m_bFlagA; }
@@ -410,6 +416,7 @@ class xlsSheetView : public xlsBookListener {
   ScrollBarRange m_scrollBars[2];
   int32_t m_nFlushes = 0;
   bool m_bFlagA = false, m_bFlagB = false;
+  uint16_t m_nFlagWord = 0;
   bool m_bHandlesShown = false;
   int32_t m_nBookStamp = 0;  // the workbook's change counter the listeners last heard of
   xlsGraphics* m_pDevice = nullptr;  // borrowed while a drawing pass runs

@@ -562,6 +562,35 @@ TEST_F(RecalcTest, InterruptedPassResumesAtItsCell) {
 }
 
 
+// A pass that is not full walks the chain without moving the place an
+// interrupted pass resumes at: interrupted, it is begun again whole, where
+// a full pass resumes at its interrupted cell. Both end with every value
+// current.
+TEST_F(RecalcTest, OnlyAFullPassMovesThePlaceToResumeAt) {
+  constexpr int32_t kCells = 300;
+  set("A1", "1");
+  for (int32_t r = 2; r <= kCells; ++r) {
+    set(("A" + std::to_string(r)).c_str(), "=A" + std::to_string(r - 1) + "+1");
+  }
+  const std::string last = "A" + std::to_string(kCells);
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full" : "not full");
+    manager->workbookChanged(book);
+    g_checks = 0;
+    g_throwAt = 2;  // the second check: after 2 x 64 cells
+    xlsFormulaManager::setTimeCheck(InterruptingCheck);
+    EXPECT_THROW(manager->recalcGroup(book, full), std::runtime_error);
+    const int32_t before = manager->getLastEvaluatedCount();
+    EXPECT_EQ(before, 2 * xlsFormulaManager::kTimeCheckCells - 1);
+    EXPECT_TRUE(manager->isGroupDirty(book));
+    xlsFormulaManager::setTimeCheck(nullptr);
+    recalc();
+    EXPECT_FALSE(manager->isGroupDirty(book));
+    EXPECT_EQ(value(last.c_str()), kCells);
+    EXPECT_EQ(manager->getLastEvaluatedCount(), full ? kCells - 1 - before : kCells - 1);
+  }
+}
+
 // The cleanup keeps the formulas the rules of conditional formats borrow,
 // and every formula while a BIFF codec that may hold some is alive.
 TEST_F(RecalcTest, RecalcAllKeepsFormulasOtherHoldersBorrow) {

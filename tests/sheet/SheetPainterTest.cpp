@@ -33,6 +33,7 @@
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/values/xlsValue.h"
+#include "sheet/window/xlsSheetView.h"
 
 TEST_F(SheetModelOnHeap, RowLayoutSkipsHiddenRowsAndEndsDoNotDrift) {
   xlsxBook book(nullptr);
@@ -714,6 +715,47 @@ TEST_F(SheetPainterTest, ASharedEdgeShowsTheStrongerOfItsTwoLines) {
   }
 }
 
+// B2:C4 merged with row 4 and column C hidden: the frame's bottom comes
+// from row 3 and its right side from column B, the range's last shown row
+// and column (their cells' red lines), not from the hidden B4 and C2
+// (whose blue lines would show otherwise).
+TEST_F(SheetPainterTest, AMergedRangesFrameTakesItsSidesFromItsLastShownRowAndColumn) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"3\"><border/>"
+      "<border><right style=\"thick\"><color rgb=\"FFFF0000\"/></right><bottom style=\"thick\"><color "
+      "rgb=\"FFFF0000\"/></bottom></border>"
+      "<border><right style=\"thick\"><color rgb=\"FF0000FF\"/></right><bottom style=\"thick\"><color "
+      "rgb=\"FF0000FF\"/></bottom></border></borders>"
+      "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
+  f.sheets = {std::string("<cols><col min=\"1\" max=\"2\" width=\"10\" customWidth=\"1\"/>"
+                          "<col min=\"3\" max=\"3\" width=\"10\" hidden=\"1\" customWidth=\"1\"/>"
+                          "<col min=\"4\" max=\"6\" width=\"10\" customWidth=\"1\"/></cols>") +
+              "<sheetData>" + Row(2, Str("B2", "", 1) + Str("C2", "", 2)) + Row(3, Str("B3", "", 1)) +
+              "<row r=\"4\" hidden=\"1\">" + Str("B4", "", 2) + "</row>" +
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:C4\"/></mergeCells>"};
+  load(f);
+  paint(xlsRange(0, 0, 5, 5), "merged-hidden-end");
+  const Box b2 = cell(1, 1), b3 = cell(2, 1);
+  // The line along the frame's bottom (below B3) and along its right side
+  // (right of B2): red, not blue.
+  auto colours = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t* red, int32_t* blue) {
+    *red = *blue = 0;
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x) {
+        *red += Near(pixel(x, y), 0xFF0000);
+        *blue += Near(pixel(x, y), 0x0000FF);
+      }
+  };
+  int32_t red = 0, blue = 0;
+  colours((b3.left + b3.right) / 2 - 3, b3.bottom - 2, (b3.left + b3.right) / 2 + 3, b3.bottom, &red, &blue);
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(blue, 0);
+  colours(b2.right - 2, (b2.top + b2.bottom) / 2 - 3, b2.right, (b2.top + b2.bottom) / 2 + 3, &red, &blue);
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(blue, 0);
+}
+
 // A merged range draws its frame round the whole range once: its top and
 // left sides come from its first cell and run the range's width and
 // height, its right from its last column and its bottom from its last row;
@@ -750,36 +792,151 @@ TEST_F(SheetPainterTest, AMergedRangesFrameRunsRoundTheWholeRange) {
   for (int32_t x = b2.left - 3; x <= b2.left + 1; ++x) EXPECT_FALSE(blue(x, (b2.top + b2.bottom) / 2)) << x;
 }
 
-// A long text spilling from B2 over C2 and D2, all three framed: no
+// A long text spilling from B2 over C2, D2 and E2, all framed: no
 // vertical line inside the text, the span's two ends and the top and
-// bottom lines drawn; E2's frame beside the span keeps its lines.
+// bottom lines drawn. A sheet read from the right shows the same,
+// mirrored: there the text stands at its cell's left side and runs on to
+// the right, from D2 over C2, B2 and A2.
 TEST_F(SheetPainterTest, NoBorderIsDrawnInsideASpillingText) {
-  XlsxFixture f;
-  f.styles =
-      "<borders count=\"2\"><border/>"
-      "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left><right style=\"thin\"><color "
-      "rgb=\"FFFF0000\"/></right><top style=\"thin\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thin\"><color "
-      "rgb=\"FFFF0000\"/></bottom></border></borders>"
-      "<cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
-  f.sheets = {std::string(kCols) + "<sheetData>" +
-              Row(2, Str("B2", "a text much too long for its own cell, going on", 1) +
-                         "<c r=\"C2\" s=\"1\"/><c r=\"D2\" s=\"1\"/><c r=\"E2\" s=\"1\"/>") +
-              "</sheetData>"};
-  load(f);
-  paint(xlsRange(0, 0, 3, 6), "spill-borders");
-  const Box b2 = cell(1, 1), c2 = cell(1, 2), d2 = cell(1, 3), e2 = cell(1, 4);
-  auto redColumn = [&](int32_t x, const Box& b) {
-    for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
-      if (Near(pixel(x, y), 0xFF0000)) return true;
-    return false;
-  };
-  EXPECT_TRUE(redColumn(b2.left - 1, b2));
-  EXPECT_FALSE(redColumn(c2.left - 1, c2));
-  EXPECT_FALSE(redColumn(d2.left - 1, d2));
-  EXPECT_TRUE(redColumn(e2.right - 1, e2));
-  // The top and bottom lines run over the whole span.
-  EXPECT_TRUE(Near(pixel((c2.left + c2.right) / 2, c2.top - 1), 0xFF0000));
-  EXPECT_TRUE(Near(pixel((d2.left + d2.right) / 2, d2.bottom - 1), 0xFF0000));
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    XlsxFixture f;
+    f.styles =
+        "<borders count=\"2\"><border/>"
+        "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left><right style=\"thin\"><color "
+        "rgb=\"FFFF0000\"/></right><top style=\"thin\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thin\"><color "
+        "rgb=\"FFFF0000\"/></bottom></border></borders>"
+        "<cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
+    const char* text = "a text much too long for its own cell, going on";
+    const std::string cells =
+        rtl ? "<c r=\"A2\" s=\"1\"/><c r=\"B2\" s=\"1\"/><c r=\"C2\" s=\"1\"/>" + Str("D2", text, 1)
+            : Str("B2", text, 1) + "<c r=\"C2\" s=\"1\"/><c r=\"D2\" s=\"1\"/><c r=\"E2\" s=\"1\"/>";
+    const std::string view =
+        rtl ? "<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>" : "";
+    f.sheets = {view + kCols + "<sheetData>" + Row(2, cells) + "</sheetData>"};
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    paint(xlsRange(0, 0, 3, 6), rtl ? "spill-borders-rtl" : "spill-borders");
+    // The text's cell and the three it runs over, from left to right on
+    // the screen.
+    const Box first = cell(1, rtl ? 3 : 1), second = cell(1, 2), third = cell(1, rtl ? 1 : 3),
+              last = cell(1, rtl ? 0 : 4);
+    auto redColumn = [&](int32_t x, const Box& b) {
+      for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
+        if (Near(pixel(x, y), 0xFF0000)) return true;
+      return false;
+    };
+    ASSERT_LT(first.left, second.left);
+    ASSERT_LT(third.left, last.left);
+    EXPECT_TRUE(redColumn(first.left - 1, first));
+    EXPECT_FALSE(redColumn(second.left - 1, second));
+    EXPECT_FALSE(redColumn(third.left - 1, third));
+    EXPECT_FALSE(redColumn(last.left - 1, last));
+    EXPECT_TRUE(redColumn(last.right - 1, last));
+    // The top and bottom lines run over the whole span.
+    EXPECT_TRUE(Near(pixel((second.left + second.right) / 2, second.top - 1), 0xFF0000));
+    EXPECT_TRUE(Near(pixel((third.left + third.right) / 2, third.bottom - 1), 0xFF0000));
+  }
+}
+
+// A short text centred across B2:D2 stands in C2, beyond its own cell:
+// the run's inner borders open as for a spilling text, its two ends keep
+// theirs; read from the right the same, mirrored. A text centred across
+// its own cell alone opens nothing.
+TEST_F(SheetPainterTest, ATextCentredAcrossItsRunOpensTheBordersInsideIt) {
+  struct Case {
+    const char* label;
+    int32_t across;  // the style of C2 and D2: 1 centred across, 2 framed only
+    bool rtl, open;
+  } cases[] = {{"a run of three cells", 1, false, true},
+               {"a run of three cells read from the right", 1, true, true},
+               {"the text's cell alone", 2, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    XlsxFixture f;
+    f.styles =
+        "<borders count=\"2\"><border/>"
+        "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left><right style=\"thin\"><color "
+        "rgb=\"FFFF0000\"/></right><top style=\"thin\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thin\"><color "
+        "rgb=\"FFFF0000\"/></bottom></border></borders>"
+        "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"><alignment horizontal=\"centerContinuous\"/></xf>"
+        "<xf borderId=\"1\"/></cellXfs>";
+    const std::string style = std::to_string(c.across);
+    const std::string view =
+        c.rtl ? "<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>" : "";
+    f.sheets = {view + kCols + "<sheetData>" +
+                Row(2, Str("B2", "ab", 1) + "<c r=\"C2\" s=\"" + style + "\"/><c r=\"D2\" s=\"" + style + "\"/>") +
+                "</sheetData>"};
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    paint(xlsRange(0, 0, 3, 6), "centre-across-borders");
+    // B2, C2 and D2 from left to right on the screen.
+    const Box first = cell(1, c.rtl ? 3 : 1), second = cell(1, 2), third = cell(1, c.rtl ? 1 : 3);
+    ASSERT_LT(first.left, second.left);
+    ASSERT_LT(second.left, third.left);
+    auto redColumn = [&](int32_t x, const Box& b) {
+      for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
+        if (Near(pixel(x, y), 0xFF0000)) return true;
+      return false;
+    };
+    EXPECT_TRUE(redColumn(first.left - 1, first));
+    EXPECT_EQ(redColumn(second.left - 1, second), !c.open);
+    EXPECT_EQ(redColumn(third.left - 1, third), !c.open);
+    EXPECT_TRUE(redColumn(third.right - 1, third));
+    EXPECT_TRUE(Near(pixel((second.left + second.right) / 2, second.top - 1), 0xFF0000));
+    // The text stands in the middle of what it is centred across.
+    EXPECT_GT(inkIn(c.open ? second : cell(1, 1)), 0);
+  }
+}
+
+// B2:B3 merged; the covered B3 carries a thick black right side, C3 a thin
+// red left one. C3's side is the weaker against the range, so the range's
+// frame has the edge, and its frame takes its right side from B2, which
+// has none: the edge beside C3 stays empty. A view whose flag word asks
+// for plain borders keeps C3's side, drawn with the stronger line of the
+// two cells (B3's); so does a sheet read from the right, where every cell
+// draws its four sides.
+TEST_F(SheetPainterTest, AViewCanKeepTheSidesBesideAMergedRange) {
+  struct Case {
+    const char* label;
+    bool rtl, plain, kept;
+  } cases[] = {{"weighed against the range", false, false, false},
+               {"plain borders", false, true, true},
+               {"right to left", true, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    XlsxFixture f;
+    f.styles =
+        "<borders count=\"3\"><border/>"
+        "<border><right style=\"thick\"><color rgb=\"FF000000\"/></right></border>"
+        "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left></border></borders>"
+        "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
+    const std::string view =
+        c.rtl ? "<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>" : "";
+    f.sheets = {view + kCols + "<sheetData>" + Row(2, Str("B2", "", 0)) +
+                Row(3, "<c r=\"B3\" s=\"1\"/><c r=\"C3\" s=\"2\"/>") +
+                "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:B3\"/></mergeCells>"};
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    xlsSheetView sheetView(book_->book.get(), nullptr);
+    sheetView.setFlagWord(c.plain ? xlsSheetView::kFlagPlainBorders : 0);
+    painterSetup_ = [&sheetView](xlsPainter& painter) { painter.setView(&sheetView); };
+    paint(xlsRange(0, 0, 4, 4), c.label);
+    // The edge between B3 and C3: C3 lies left of B3 read from the right.
+    const Box c3 = cell(2, 2);
+    const int32_t x = c.rtl ? c3.right - 1 : c3.left - 1;
+    int32_t black = 0, red = 0;
+    for (int32_t y = c3.top + 2; y < c3.bottom - 3; ++y) {
+      black += Near(pixel(x, y), 0x000000);
+      red += Near(pixel(x, y), 0xFF0000);
+    }
+    EXPECT_EQ(black > 0, c.kept);
+    EXPECT_EQ(red, 0);
+    painterSetup_ = nullptr;
+  }
 }
 
 // A window showing formulas shows a formula cell as its "=" and formula,
@@ -2646,6 +2803,38 @@ TEST_F(SheetPanesTest, ABorderOnTheFrozenEdgeShowsWhole) {
   }
   const Box a1 = cell(0, 0);
   EXPECT_TRUE(Near(pixel(a1.right - 2, (a1.top + a1.bottom) / 2), 0x0000FF));
+}
+
+// Column A and row 1 frozen, the sheet scrolled so that E follows A. The frozen
+// edge first draws A's right side on E's side of the boundary, then E its
+// own left side (weighed against D, scrolled away) over it: E's own thick
+// line shows there where it has one (row 2), A's line where E has none
+// (row 3), E's where A has none (row 4); A's pane shows A's own side.
+TEST_F(SheetPanesTest, TheFrozenEdgeDrawsTheFrozenLineThenTheCellsOwn) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"4\"><border/><border><right style=\"thick\"><color rgb=\"FF0000FF\"/></right></border>"
+      "<border><left style=\"thick\"><color rgb=\"FFFF0000\"/></left></border>"
+      "<border><left style=\"thick\"><color rgb=\"FF00FF00\"/></left></border>"
+      "</borders><cellXfs count=\"4\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/><xf borderId=\"3\"/></cellXfs>";
+  f.sheets = {std::string("<sheetViews><sheetView><pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"E2\" "
+                          "state=\"frozen\"/></sheetView></sheetViews>") +
+              kCols + "<sheetData>" + Row(2, Str("A2", "", 1) + Str("E2", "", 2)) + Row(3, Str("A3", "", 1)) +
+              Row(4, Str("E4", "", 3)) + "</sheetData>"};
+  load(f);
+  paintView();
+  ASSERT_EQ(cols_.at(1).index, 4);
+  static const struct {
+    int32_t row;
+    uint32_t scrolling, frozen;  // the colours on E's side and on A's
+  } kCases[] = {{1, 0xFF0000, 0x0000FF}, {2, 0x0000FF, 0x0000FF}, {3, 0x00FF00, kWhite}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row);
+    const Box a = cell(c.row, 0);
+    const int32_t y = (a.top + a.bottom) / 2;
+    EXPECT_TRUE(Near(pixel(a.right, y), c.scrolling));
+    EXPECT_TRUE(Near(pixel(a.right - 2, y), c.frozen));
+  }
 }
 
 // Right to left the frozen column stands at the right edge and the

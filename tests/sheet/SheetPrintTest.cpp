@@ -1259,6 +1259,46 @@ TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   EXPECT_EQ(DarkPixels(pages[0], g->left + 74, row3 + 2, g->left + 144, row3 + 18), 0);
 }
 
+// The second page starts at column J; the merged area H2:I3 ends on the
+// first, its covered I3 carrying a thick black right side, and J3 a thin
+// pale left one. The text of A1 runs on onto the second page, so that page
+// is laid from column A. Beside a merged area the weaker side is the
+// area's to draw, but a page's first column keeps its side: J3's edge
+// shows the stronger line, I3's, on the second page.
+TEST_F(SheetPrintTest, APagesFirstColumnKeepsItsSideBesideAMergedAreaOnThePageBefore) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "spilling text ";
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"3\"><border/><border><right style=\"thick\"><color rgb=\"FF000000\"/></right></border>"
+      "<border><left style=\"thin\"><color rgb=\"FFC0C0FF\"/></left></border></borders>"
+      "<cellXfs count=\"3\"><xf/><xf borderId=\"1\" applyBorder=\"1\"/><xf borderId=\"2\" applyBorder=\"1\"/>"
+      "</cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+              text + "</t></is></c><c r=\"T1\"><v>1</v></c></row><row r=\"2\"><c r=\"H2\" t=\"inlineStr\"><is>"
+              "<t>m</t></is></c></row><row r=\"3\"><c r=\"I3\" s=\"1\"/><c r=\"J3\" s=\"2\"/></row></sheetData>"
+              "<mergeCells count=\"1\"><mergeCell ref=\"H2:I3\"/></mergeCells>"};
+  xlsBook* book = open(temp("page-edge-merged.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  ASSERT_EQ(helper.buildPageList(book, request), 3);  // columns A-I, J-R, S-T
+  ASSERT_EQ(helper.getPageInfo(1)->curcol, 9);
+  const xlsPrintGeometry* g = helper.geometryOf(1);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(1, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 1, &painter, 0, 0));
+  // Row 3 of the page: the thick line along its left edge, on the pixels
+  // before the first column (the page keeps them) and its first.
+  const int32_t row3 = g->top + 40;
+  EXPECT_GT(DarkPixels(page, g->left - 2, row3 + 3, g->left + 1, row3 + 17), 10);
+}
+
 TEST_F(SheetPrintTest, HeaderAndContentsBitmapsShowTheScrollPosition) {
   // Rows 1 and 3 hold text across A-F, row 2 is empty; the window freezes
   // the first column.

@@ -330,6 +330,84 @@ TEST(ExternalLinks, AGroupIteratesAsFarAsItsMostPatientWorkbookAllows) {
   }
 }
 
+// Each way into a recalculation binds the links made since the last
+// binding before it computes: a formula just entered that reaches an open
+// workbook puts the two in one group at once, with that group's iteration
+// settings (the circle A1 <-> B1 iterates only through the other
+// workbook's).
+TEST(ExternalLinks, EveryRecalculationBindsTheNewLinksFirst) {
+  enum Entry { kAll, kGroup, kCell };
+  struct Case {
+    const char* label;
+    Entry entry;
+    double a1;  // the circle's A1 afterwards
+  } cases[] = {{"recalcAll", kAll, 2}, {"recalcGroup", kGroup, 2}, {"recalcCell", kCell, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto book = makeBook("Main.xlsx", {"One"});
+    auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+    xlsBookSet* set = book->getBookSet();
+    ASSERT_NE(set, nullptr);
+    auto prices = makeBook("Prices.xlsx", {"Data"});
+    prices->iterationEnabled = 1;
+    prices->iterationCount = 100;
+    prices->maxChange = 0.001;
+    prices->getSheet(0)->getOrCreateCell(0, 0)->setNumber(5);
+    const int32_t at = set->add(prices.get());
+    putFormula(m, book.get(), 0, 0, "B1/2+1");
+    putFormula(m, book.get(), 0, 1, "A1");
+    putFormula(m, book.get(), 0, 2, "[Prices.xlsx]Data!A1*2");
+    ASSERT_TRUE(m->areLinksDirty());
+    ASSERT_EQ(m->getCalcGroup(book.get()).size(), 1u);
+    m->markBookDirty(book.get());
+    switch (c.entry) {
+      case kAll: m->recalcAll(set); break;
+      case kGroup: m->recalcGroup(book.get(), true); break;
+      case kCell: m->recalcCell(book.get(), 0, 0, 2); break;
+    }
+    EXPECT_FALSE(m->areLinksDirty());
+    EXPECT_EQ(m->getCalcGroup(book.get()).size(), 2u);
+    EXPECT_EQ(m->getCalcGroup(prices.get()).size(), 2u);
+    EXPECT_NEAR(book->getSheet(0)->getCell(0, 0)->getNumber(), c.a1, 0.002);
+    EXPECT_EQ(book->getSheet(0)->getCell(0, 2)->getNumber(), 10);
+    set->setAt(at, nullptr);  // Prices.xlsx leaves Main's set before it goes
+  }
+}
+
+// Workbooks that calculate together compute as one chain: a changed
+// cell of Prices.xlsx reaches Main.xlsx, which reads it, in the same
+// recalculation, although the set holds Main.xlsx first.
+TEST(ExternalLinks, AGroupComputesTheWorkbooksReadBeforeTheirReaders) {
+  auto main = makeBook("Main.xlsx", {"One"});
+  auto prices = makeBook("Prices.xlsx", {"Data"});
+  auto* m = static_cast<xlsFormulaManager*>(main->getFormulaContext());
+  xlsBookSet* set = main->getBookSet();
+  ASSERT_NE(set, nullptr);
+  const int32_t at = set->add(prices.get());
+  ASSERT_LT(set->indexOf(main.get()), at);
+  putFormula(m, main.get(), 0, 0, "[Prices.xlsx]Data!A1*2");
+  putFormula(m, prices.get(), 0, 0, "B1+1");
+  struct Step {
+    double b1, pricesA1, mainA1;
+  } steps[] = {{10, 11, 22}, {20, 21, 42}, {-1, 0, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.b1);
+    prices->getSheet(0)->getOrCreateCell(0, 1)->setNumber(s.b1);
+    if (s.b1 == 10) {
+      m->markBookDirty(main.get());
+      m->markBookDirty(prices.get());
+    } else {
+      m->cellChanged(prices.get(), 0, 0, 1);
+    }
+    m->recalcAll(set);
+    EXPECT_EQ(prices->getSheet(0)->getCell(0, 0)->getNumber(), s.pricesA1);
+    EXPECT_EQ(main->getSheet(0)->getCell(0, 0)->getNumber(), s.mainA1);
+    EXPECT_FALSE(m->isGroupDirty(main.get()));
+    EXPECT_FALSE(m->isGroupDirty(prices.get()));
+  }
+  set->setAt(at, nullptr);  // Prices.xlsx leaves Main's set before it goes
+}
+
 TEST_F(LinkManagerTest, RelinkRenumbersByNameAndGroupsReachingBooks) {
   // A link read for a closed workbook: sheets Data, Notes, Gone.
   xlsFormulaManager m;
@@ -700,6 +778,33 @@ TEST_F(LinkManagerTest, CleanupDropsTheLinksNothingHolds) {
 // A workbook kept open through many edits into ever other workbooks: the
 // recalculation after each edit drops the links no cell holds any more, so
 // their number stays bounded.
+// A relink can move an unused span onto the sheets of a used one of its
+// link (here one clamped inside the names a closed workbook has); the
+// cleanup keeps one span for those sheets, not the twin.
+TEST_F(LinkManagerTest, TheCleanupKeepsOneSpanForTheSameSheets) {
+  xlsBookSet* set = book->getBookSet();
+  ASSERT_NE(set, nullptr);
+  xlsSupBook* rates = manager->findOrCreateLink(nullptr, 0, "Rates.xls", book.get());
+  rates->findOrAddSheet("Base");
+  putFormula(manager, book.get(), 0, 0, "[Rates.xls]Base!B5*4");
+  xlsSheetRange* wide = manager->findOrCreateSheetSpan(rates, 0, 3);
+  manager->setLinksDirty();
+  manager->validateLinks(set);
+  EXPECT_EQ(wide->getFirstSheet(), 0);
+  EXPECT_EQ(wide->getLastSheet(), 0);
+  EXPECT_EQ(spansThrough(*manager, rates), 2);
+  manager->recalcAll(set);
+  EXPECT_EQ(spansThrough(*manager, rates), 1);
+  ASSERT_EQ(manager->getSheetSpanCount(), 1);
+  const xlsSheetRange* kept = manager->getSheetSpan(0);
+  EXPECT_EQ(kept->getLink(), rates);
+  EXPECT_EQ(kept->getFirstSheet(), 0);
+  EXPECT_EQ(kept->getLastSheet(), 0);
+  // The kept span still serves the formula, and the next look-up finds it.
+  EXPECT_EQ(manager->findOrCreateSheetSpan(rates, 0, 0), kept);
+  EXPECT_EQ(manager->recalcAll(set), 0);
+}
+
 TEST_F(LinkManagerTest, LinksDoNotPileUpThroughEdits) {
   book->getSheet(0)->getOrCreateCell(0, 1)->setNumber(1);
   size_t most = 0;
