@@ -18,6 +18,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
@@ -178,7 +179,8 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
       f->setRect(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, true);
     } else if (sameSize) {
       KwpLayout::moveFrameTo(doc, f->m_pPage, f, s.rect.left, s.rect.top, false);
-    } else {
+    } else if (f->m_nType != kKwpFrameTable || !KwpTable::scaleToRect(f, s.rect, false)) {
+      // (A table takes its cells along.)
       f->setRect(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, true);
     }
     if (s.hasLine != 0) {
