@@ -924,8 +924,9 @@ class KwpView {
   int32_t snapToGridY(const KwpPage* page, int32_t* y, int32_t step, const KrRect& rect,
                       int32_t* delta) const;
   // Limits a move offset (screen pixels) so that every frame of the ring,
-  // with the overhang of its rotated outline, stays on its page.
-  void keepMoveOnPage(KwpObjRing* ring, KrPoint* delta) const;
+  // with the overhang of its rotated outline, stays on its page (or, for a
+  // move onto another page, on that page where it lands).
+  void keepMoveOnPage(KwpObjRing* ring, KrPoint* delta, const KwpPage* onto = nullptr) const;
 
   // ---- smart guides and snapping to objects (KwpViewGuides.cpp) ----
   // Options: 10 snap to objects, 12 the grid in millimetres (a third of it

@@ -835,6 +835,14 @@ TEST_F(KwpViewMapTest, AnObjectDraggedOntoTheNextPageJoinsIt) {
   ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
   EXPECT_EQ(f->getPage(), one);
   EXPECT_EQ(f->m_rect, KrRect(600, 600, 1200, 1200));
+  // Let go near the next page's right edge: it lands whole on that page.
+  KrPoint edge(4700, 1500);
+  view()->docToScreenPoint(two, &edge);
+  view()->commitMove(edge, true);
+  EXPECT_EQ(f->getPage(), two);
+  EXPECT_EQ(f->m_rect, KrRect(4200, 1200, 4800, 1800));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(600, 600, 1200, 1200));
   // Let go below the last page: pulled inside the frame's own page.
   KrPoint below(900, 3590);
   view()->docToScreenPoint(two, &below);
