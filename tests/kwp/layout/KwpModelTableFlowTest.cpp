@@ -138,6 +138,22 @@ TEST_F(KwpModelTableFlowTest, ALongTableFlowsOverPagesAndStaysStable) {
   EXPECT_EQ(totalRows(), 300);
 }
 
+// A line whose inline table holds a footnote reference in a cell counts as
+// a line with note references (a line without one is moved as it stands
+// when the text above it changes, without its notes placed again).
+TEST_F(KwpModelTableFlowTest, ALineWhoseTableHoldsANoteReferenceHoldsOne) {
+  KwpLine* l = tableAfter(1, 2, 500, 300);
+  KwpFrame* cell = table->table()->getRowAt(1)->getCellAt(0)->m_pFrame;
+  line(cell, {text('x'), noteRef(3, 1)});
+  doc()->getFootnoteSettings()->noteCount = 1;
+  layoutAll(body());
+  EXPECT_NE(l->getFlag(kKwpLineHasNoteRefs), 0);
+  // The lines around it hold none.
+  EXPECT_EQ(l->prevInFlow()->getFlag(kKwpLineHasNoteRefs), 0);
+  EXPECT_EQ(l->nextInFlow()->getFlag(kKwpLineHasNoteRefs), 0);
+  doc()->getFootnoteSettings()->noteCount = 0;
+}
+
 TEST_F(KwpModelTableFlowTest, ARowTallerThanAPageIsCutPageByPage) {
   // One row three pages tall, its cells holding lines of 600 each.
   tableAfter(2, 1, 40000, 0);
