@@ -37,6 +37,7 @@
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpWrap.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 
@@ -454,6 +455,14 @@ void KwpView::commitResize(KwpObjRing* ring, bool record) {
   } else {
     if (KwpPage* page = f->getPage()) page->setImagesStale(true);
     m_pDoc->requestRedraw(nullptr, false);
+  }
+  // A table in the text line that the relayout left continued across lines
+  // is no longer the object that was selected, nor one its undo step could
+  // put back.
+  if (f->isInline() && f->m_nType == kKwpFrameTable && f->m_pAnchorLine != nullptr &&
+      KwpLayout::isInContinuedTable(m_pDoc, f->m_pAnchorLine, f->m_nAnchorIndex + 1) != 0) {
+    clearSelection();
+    m_pDoc->m_undo.resetUndoData();
   }
   redrawKind = 1;
 }

@@ -12,6 +12,10 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/undo/KwpUndoManager.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -152,6 +156,31 @@ TEST_F(KwpModelTableFlowTest, ALineWhoseTableHoldsANoteReferenceHoldsOne) {
   EXPECT_EQ(l->prevInFlow()->getFlag(kKwpLineHasNoteRefs), 0);
   EXPECT_EQ(l->nextInFlow()->getFlag(kKwpLineHasNoteRefs), 0);
   doc()->getFootnoteSettings()->noteCount = 0;
+}
+
+// A table in the text line resized while it flows over pages: the part
+// selected is no object of its own any more, and the step that would put
+// one part back is no step: the selection and the history are dropped. A
+// table on one page keeps both.
+TEST_F(KwpModelTableFlowTest, AResizedTableThatFlowsOverPagesIsNoSelectionAnyMore) {
+  for (int32_t rows : {3, 300}) {
+    SCOPED_TRACE(rows);
+    clearFrame(body());
+    doc()->m_selFrames.clear(false);
+    doc()->m_undo.resetUndoData();
+    tableAfter(1, rows, 500);
+    layoutAll(body());
+    doc()->m_selFrames.append(table);
+    KwpViewEnv::current().anchorCode = 6;
+    doc()->m_view.resizeScaleX = 0.9f;
+    doc()->m_view.resizeScaleY = 1.0f;
+    doc()->m_view.commitResize(&doc()->m_selFrames, true);
+    const bool flows = parts().size() > 1;
+    EXPECT_EQ(flows, rows == 300);
+    EXPECT_EQ(doc()->m_selFrames.firstItem() == nullptr, flows);
+    EXPECT_EQ(doc()->m_undo.canUndo(), !flows);
+  }
+  doc()->m_selFrames.clear(false);
 }
 
 TEST_F(KwpModelTableFlowTest, ARowTallerThanAPageIsCutPageByPage) {
