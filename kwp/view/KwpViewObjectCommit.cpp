@@ -319,8 +319,9 @@ void KwpView::commitMove(const KrPoint& point, bool record) {
     docToScreenPoint(target, &press);
     offset = KrPoint(clampTo(static_cast<int64_t>(at.x) - press.x, -(1 << 28), 1 << 28),
                      clampTo(static_cast<int64_t>(at.y) - press.y, -(1 << 28), 1 << 28));
-    // The objects land whole on the new page, as a move on their own page
-    // keeps them there.
+    // Snapped and kept whole on the new page, as a move on their own page
+    // is on theirs.
+    snapMoveToObjects(ring, false, &offset, false, target);
     keepMoveOnPage(ring, &offset, target);
     pendingRectCount = 0;
     alignTargets.clear(false);

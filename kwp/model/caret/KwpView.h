@@ -949,8 +949,10 @@ class KwpView {
   bool matchObjectGuides(KrPoint* p1, KrPoint* p2, bool horizontal);
   bool matchPageGuide(KrPoint* p1, KrPoint* p2, const KrRect& pageRect, bool horizontal) const;
   // Snaps a move (delta in screen pixels) of the ring to the page or the
-  // first target whose lines lie within the tolerance.
-  bool snapMoveToObjects(KwpObjRing* ring, bool resizeMode, KrPoint* delta, bool apply);
+  // first target whose lines lie within the tolerance (for a move onto
+  // another page: the ring as it lands on that page, and that page).
+  bool snapMoveToObjects(KwpObjRing* ring, bool resizeMode, KrPoint* delta, bool apply,
+                         KwpPage* onto = nullptr);
   // Snaps the grabbed edges of a resized rectangle (twips on the page).
   bool snapResizeToObjects(KwpPage* page, KrRect* rect);
   // One target (screen pixels): per axis, y first, the nearest pair of

@@ -881,6 +881,19 @@ TEST_F(KwpViewMapTest, AnObjectDraggedOntoTheNextPageJoinsIt) {
   EXPECT_EQ(f->m_rect, KrRect(4200, 1200, 4800, 1800));
   ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
   EXPECT_EQ(f->m_rect, KrRect(600, 600, 1200, 1200));
+  // With snapping on, let go a few pixels from the next page's left edge:
+  // it snaps to that page's edge.
+  view()->setOption(21, 1);
+  view()->setOption(10, 1);
+  view()->setOption(12, 30);  // 10 pixels
+  KrPoint near(900 - 600 + 45, 1500);
+  view()->docToScreenPoint(two, &near);
+  view()->commitMove(near, true);
+  EXPECT_EQ(f->getPage(), two);
+  EXPECT_EQ(f->m_rect.left, 0);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  view()->setOption(21, 0);
+  view()->setOption(10, 0);
   // Let go below the last page: pulled inside the frame's own page.
   KrPoint below(900, 3590);
   view()->docToScreenPoint(two, &below);
