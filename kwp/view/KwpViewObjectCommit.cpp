@@ -832,6 +832,19 @@ bool KwpView::cutPicture(KwpFrame* f, int64_t l, int64_t t, int64_t r, int64_t b
   KwpLayout::invalidateFrame(m_pDoc, f);
   commitConnectors(&one, false);
   one.clear(false);
+  f->setHighlight(true);
+  if (f->isInline()) {
+    // The picture in the text line takes its new room in the text.
+    KwpLayout::relayoutAnchor(m_pDoc, f, false);
+  } else {
+    // A floating one takes its anchor and its offsets for its new corner,
+    // or the next layout of its paragraph would put it back; its page is
+    // drawn again.
+    if (f->anchorsInBody() && f->isAnchorStale()) f->reanchor(nullptr);
+    f->computeAnchorOffsets();
+    if (KwpPage* page = f->getPage()) page->setImagesStale(true);
+    m_pDoc->requestRedraw(nullptr, false);
+  }
   m_pDoc->setModified(true);
   redrawKind = 1;
   return true;

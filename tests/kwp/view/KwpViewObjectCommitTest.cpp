@@ -1085,6 +1085,30 @@ TEST_F(KwpViewObjectCommitTest, CroppingAPictureCutsItsFrameAndUndoesExactly) {
 
 namespace {
 
+// A cropped floating picture takes its offsets from its anchor for its new
+// corner; a cropped picture in the text line lays out its line again.
+TEST_F(KwpViewObjectCommitTest, ACroppedPictureKeepsItsPlaceAndItsLine) {
+  KwpFrame* f = shape(210, KrRect(1000, 1000, 3000, 2000), kKwpFrameTextBox);
+  f->shapeFormat()->picture();
+  f->m_nHAnchor = 1;  // from the page's margin
+  f->computeAnchorOffsets();
+  ASSERT_TRUE(view()->cropPicture(f, 25, 0, 0, 0));
+  EXPECT_EQ(f->m_rect.left, 1500);
+  EXPECT_EQ(f->m_nAnchorOffsetX, f->m_rect.left - page->getLeftMargin());
+
+  KwpFrame* holder = shape(211, KrRect(2000, 3000, 8000, 6000));
+  KwpLine* anchor = makeLine("text around");
+  holder->linkedText()->append(anchor);
+  KwpFrame* g = shape(212, KrRect(0, 0, 1000, 1000), kKwpFrameTextBox);
+  g->shapeFormat()->picture();
+  g->m_nFlags1 = static_cast<uint8_t>(g->m_nFlags1 | 0x01);
+  g->m_pAnchorLine = anchor;
+  KwpLineState::setPending(anchor, true);
+  ASSERT_TRUE(view()->cropPicture(g, 0, 0, 30, 0));
+  EXPECT_FALSE(KwpLineState::pending(anchor));
+  g->m_pAnchorLine = nullptr;
+}
+
 // A move drag let go with the copy modifier leaves the selection where it
 // was and drops a copy at the drag's end, selected, as one undo step, each
 // time it is done.
