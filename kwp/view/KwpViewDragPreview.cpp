@@ -18,6 +18,7 @@
 #include "image/ImageDesc.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -240,7 +241,16 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
   KwpViewEnv& env = KwpViewEnv::current();
   switch (pointerState) {
     case kActionMove: {
-      if (cropMode != 0) return;  // the picture stays while its crop is edited
+      if (cropMode != 0) {
+        // The crop rectangle moves over the picture, which stays.
+        if (cropFrame != nullptr && cropFrame->m_pPage != nullptr) {
+          KrRect pageRect(0, 0, cropFrame->m_pPage->getWidth(), cropFrame->m_pPage->getHeight());
+          docToScreenRect(cropFrame->m_pPage, &pageRect);
+          drawCropImages(painter, pageRect, axesToScreen(this, cropFrame, cropFullRect),
+                         axesToScreen(this, cropFrame, movedCropRect(point)), NormalizeAngle360(cropFrame));
+        }
+        return;
+      }
       const int32_t dx = clampEdge(int64_t(point.x) - env.pressPoint.x);
       const int32_t dy = clampEdge(int64_t(point.y) - env.pressPoint.y);
       pendingTransform = PendingTransform();
@@ -497,6 +507,54 @@ int32_t KwpView::commitCrop(bool apply) {
   }
   setCropMode(false);
   return changed;
+}
+
+void KwpView::constrainCropRect(KrRect* r, bool unite, bool keepInside) const {
+  if (r == nullptr || cropMode == 0 || cropFrame == nullptr || !KwpLayoutDocState::hwpLayout(m_pDoc)) return;
+  const KrRect& full = cropFullRect;
+  if (unite) {
+    r->left = std::min(r->left, full.left);
+    r->top = std::min(r->top, full.top);
+    r->right = std::max(r->right, full.right);
+    r->bottom = std::max(r->bottom, full.bottom);
+  }
+  if (!keepInside) return;
+  // One axis: a side longer than the picture's is shrunk to it about its
+  // middle (half up), then the side is moved inside.
+  auto keep = [](int32_t* lo, int32_t* hi, int32_t flo, int32_t fhi) {
+    const int64_t len = int64_t(*hi) - *lo, flen = int64_t(fhi) - flo;
+    if (len > flen) {
+      const int64_t mid2 = int64_t(*lo) + *hi;  // twice the middle
+      const int64_t l = (mid2 - flen + 1) >> 1;
+      *lo = clampEdge(l);
+      *hi = clampEdge(l + flen);
+    }
+    if (*lo < flo) {
+      *hi = clampEdge(int64_t(*hi) + (flo - *lo));
+      *lo = flo;
+    } else if (*hi > fhi) {
+      *lo = clampEdge(int64_t(*lo) - (int64_t(*hi) - fhi));
+      *hi = fhi;
+    }
+  };
+  keep(&r->left, &r->right, full.left, full.right);
+  keep(&r->top, &r->bottom, full.top, full.bottom);
+}
+
+KrRect KwpView::movedCropRect(const KrPoint& point) const {
+  KrRect cut = cropCutRect;
+  if (cropMode == 0 || cropFrame == nullptr || cropFrame->m_pPage == nullptr) return cut;
+  KrPoint from = KwpViewEnv::current().pressPoint, to = point;
+  screenToDocPoint(cropFrame->m_pPage, &from);
+  screenToDocPoint(cropFrame->m_pPage, &to);
+  // The move in the picture's own axes: turned back by its angle.
+  KrPoint d(clampEdge(int64_t(to.x) - from.x), clampEdge(int64_t(to.y) - from.y));
+  const int32_t angle = NormalizeAngle360(cropFrame);
+  if (angle != 0) RotatePointDeg(360 - angle, 0, 0, d.x, d.y, &d.x, &d.y);
+  cut = KrRect(clampEdge(int64_t(cut.left) + d.x), clampEdge(int64_t(cut.top) + d.y),
+               clampEdge(int64_t(cut.right) + d.x), clampEdge(int64_t(cut.bottom) + d.y));
+  constrainCropRect(&cut, false, true);
+  return cut;
 }
 
 void KwpView::cropHandleStep(int32_t handleCode, const KrPoint& point) {

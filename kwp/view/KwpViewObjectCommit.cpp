@@ -548,8 +548,16 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
   if (m_pDoc == nullptr || m_pDoc->m_selFrames.firstItem() == nullptr) return 0;
   KwpObjRing* ring = &m_pDoc->m_selFrames;
   if (cropMode != 0) {
-    // The handles of a picture being cropped move the crop's edges; the
-    // cut waits for the crop's commit.
+    // The handles of a picture being cropped move the crop's edges, a move
+    // drag the whole crop rectangle over the picture; the cut waits for
+    // the crop's commit.
+    if (pointerState == 6) {
+      const KrRect moved = movedCropRect(point);
+      if (moved == cropCutRect) return 0;
+      cropCutRect = moved;
+      redrawKind = 1;
+      return 1;
+    }
     if (pointerState != 7) return 0;
     cropHandleStep(oppositeHandle(KwpViewEnv::current().anchorCode), point);
     redrawKind = 1;

@@ -1600,6 +1600,14 @@ class KwpView {
   // screen point; the rectangle keeps at least 1 twip a side and stays
   // within ten times the uncropped picture around it.
   void cropHandleStep(int32_t handleCode, const KrPoint& point);
+  // The crop rectangle moved by a move drag from the press to a screen
+  // point, in the picture's own twips (kept inside the uncropped picture
+  // where constrainCropRect asks for it).
+  KrRect movedCropRect(const KrPoint& point) const;
+  // In crop mode in HWP-layout documents: r (in the picture's own twips)
+  // united with the uncropped picture, or kept inside it (a side longer
+  // than the picture's shrunk to it about its middle, then moved in).
+  void constrainCropRect(KrRect* r, bool unite, bool keepInside) const;
   // The crop and uncropped rectangles on the screen, each to be turned by
   // the picture's angle about its own centre; false outside the crop mode.
   bool cropScreenRects(KrRect* fullRect, KrRect* cropRect) const;

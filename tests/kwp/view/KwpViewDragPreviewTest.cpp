@@ -20,6 +20,7 @@
 #include "kwp/model/caret/KwpViewState.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -336,6 +337,52 @@ TEST_F(KwpViewDragPreviewTest, CropHandlesCommitAsOneUndoStepAndCancelChangesNot
     EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
     sel()->clear(false);
   }
+}
+
+// In crop mode a move drag moves the crop rectangle over the picture, which
+// stays where it is: the commit cuts the picture there. In HWP layout the
+// rectangle stays inside the uncropped picture.
+TEST_F(KwpViewDragPreviewTest, AMoveInCropModeMovesTheCropOverThePicture) {
+  struct Case {
+    const char* name;
+    bool hwp;
+    int32_t angle;
+    KrPoint by;  // document offset of the drag
+    KrRect cut;  // the crop rectangle after it, in the picture's axes
+  } cases[] = {
+      {"to the right", false, 0, {450, 0}, {1450, 1000, 3450, 2000}},
+      {"half a turn: right on the page is left in the picture", false, 180, {450, 0}, {550, 1000, 2550, 2000}},
+      {"HWP: kept inside the picture", true, 0, {450, 0}, {1000, 1000, 3000, 2000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setHwpLayout(doc(), c.hwp);
+    doc()->m_undo.resetUndoData();
+    doc()->m_floatFrames.clear();
+    sel()->clear(false);
+    KwpFrame* f = shape(5, KrRect(1000, 1000, 3000, 2000));
+    ASSERT_NE(f->shapeFormat()->picture(), nullptr);
+    f->setRotation(c.angle);
+    sel()->append(f);
+    ASSERT_TRUE(view()->setCropMode(true));
+    view()->pointerState = 6;
+    KwpViewEnv::current().pressPoint = screenPoint(2000, 1500);
+    const KrPoint to = screenPoint(2000 + c.by.x, 1500 + c.by.y);
+    view()->objectDragPreviewStep(painterObject, to);
+    EXPECT_EQ(view()->cropCutRect, KrRect(1000, 1000, 3000, 2000)) << "the feedback moves nothing";
+    EXPECT_EQ(view()->finishObjectDrag(to), c.hwp ? 0 : 1);
+    EXPECT_EQ(view()->cropCutRect, c.cut);
+    EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000)) << "nothing cut before the commit";
+    view()->pointerState = 0;
+    EXPECT_EQ(view()->commitCrop(true), c.hwp ? 0 : 1);
+    if (!c.hwp && c.angle == 0) {
+      EXPECT_EQ(f->m_rect, KrRect(1450, 1000, 3450, 2000));
+      EXPECT_NEAR(f->shapeFormat()->picture()->cropRect().left, 0.225, 1e-3);
+      EXPECT_NEAR(f->shapeFormat()->picture()->cropRect().right, -0.225, 1e-3);
+    }
+    sel()->clear(false);
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
 }
 
 TEST_F(KwpViewDragPreviewTest, CropModeNeedsAPictureAndStaysBounded) {
