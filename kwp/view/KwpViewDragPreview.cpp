@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/geometry/KrGeometry.h"
 #include "graphics/painter/KrPainter.h"
@@ -222,8 +223,48 @@ void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx,
 }
 
 void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy) {
-  ForEachPreview(this, painter, ring, true, [this, sx, sy](KwpFrame* f, const KrRect&, ImageDesc* desc) {
-    KrRect s = scaledFrameRect(f, sx, sy);
+  if (ring == nullptr) return;
+  // Groups, tables, type-24 frames and frames placed by their high
+  // placement bit keep the snapshot of their old size from step to step;
+  // every other frame is drawn again at its new size on every step, the
+  // screen first given back as it was.
+  auto keepsSnapshot = [](const KwpFrame* f) {
+    return f->isGroup() || f->m_nType == kKwpFrameTable || f->m_nType == 24 || (f->m_nFlags1 & 0x80) != 0;
+  };
+  struct Resized {
+    KwpFrame* frame;
+    KrRect old;
+  };
+  std::vector<Resized> resized;
+  int32_t slot = 0;
+  bool redraw = false;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < kMaxDragPreviews; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || f->m_pPage == nullptr) continue;
+    if (!keepsSnapshot(f)) {
+      redraw = redraw || dragPreviews[slot].m_pTarget != nullptr;
+      resized.push_back({f, f->m_rect});
+    }
+    ++slot;
+  }
+  if (redraw && painter != nullptr && drawingTarget(painter) != nullptr && canCacheDragImages()) {
+    ImageDesc& first = dragPreviews[0];
+    if (dragPreviewCount > 0 && first.m_pTarget != nullptr && first.m_pImage != nullptr) {
+      ImageDrawDibAt(&first, 0, 0, 0, 1);
+    }
+    freeDragImages();
+  }
+  for (Resized& r : resized) {
+    const KrRect to = scaledFrameRect(r.frame, sx, sy);
+    // (Its text is not laid out again for the step: it is drawn where it
+    // stands.)
+    r.frame->setRect(to.left, to.top, to.right, to.bottom, false);
+  }
+  auto drawnAtSize = [&](const KwpFrame* f) {
+    return std::any_of(resized.begin(), resized.end(), [f](const Resized& r) { return r.frame == f; });
+  };
+  ForEachPreview(this, painter, ring, true, [&](KwpFrame* f, const KrRect&, ImageDesc* desc) {
+    KrRect s = drawnAtSize(f) ? f->m_rect : scaledFrameRect(f, sx, sy);
     docToScreenRect(f->m_pPage, &s);
     const int64_t w = int64_t(s.right) - s.left, h = int64_t(s.bottom) - s.top;
     if (w > 0 && h > 0 && w * h <= kMaxImagePixels) {
@@ -231,6 +272,11 @@ void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx,
                            NormalizeAngle360(f));
     }
   });
+  // The frames go back to their size; what was drawn at the new one goes.
+  for (const Resized& r : resized) {
+    r.frame->setRect(r.old.left, r.old.top, r.old.right, r.old.bottom, false);
+    r.frame->releaseCache(1, 0);
+  }
   feedbackForRing(ring, kFeedbackResize, 0, 0, 0, sx, sy);
 }
 

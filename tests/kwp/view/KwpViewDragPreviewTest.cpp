@@ -185,6 +185,32 @@ TEST_F(KwpViewDragPreviewTest, AResizeDrawsTheSnapshotScaled) {
   EXPECT_TRUE(untouched());
 }
 
+// A shape resized by a drag is drawn again at its new size on every step:
+// its one-pixel outline stays one pixel, where a snapshot stretched to
+// three times the width would widen it; a picture keeps its snapshot.
+TEST_F(KwpViewDragPreviewTest, AResizedShapeIsDrawnAtItsNewSizeEachStep) {
+  KwpFrame* f = shape(3, KrRect(1500, 1500, 3000, 3000));
+  sel()->append(f);
+  KwpViewEnv::current().anchorCode = 6;  // the top-left stays
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  const int32_t y = (s.top + s.bottom) / 2;
+  const uint16_t outline = [&] {
+    view()->drawResizeFeedback(painterObject, sel(), 1.0f, 1.0f);
+    return at(s.left, y);
+  }();
+  for (float scale : {3.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    view()->drawResizeFeedback(painterObject, sel(), scale, 1.0f);
+    EXPECT_EQ(at(s.left, y), outline);
+    EXPECT_NE(at(s.left + 1, y), outline) << "one pixel, not stretched";
+    EXPECT_NE(at(s.left + 2, y), outline);
+  }
+  EXPECT_EQ(f->m_rect, KrRect(1500, 1500, 3000, 3000)) << "the frame keeps its size until the commit";
+  view()->endDragFeedback();
+  EXPECT_TRUE(untouched());
+}
+
 // Holding key value 17 during a resize drag resizes about the centre: the
 // anchor byte holds 11 and the real anchor waits in the view; letting go
 // of the key puts the anchor back.
