@@ -293,7 +293,7 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
           KrRect pageRect(0, 0, cropFrame->m_pPage->getWidth(), cropFrame->m_pPage->getHeight());
           docToScreenRect(cropFrame->m_pPage, &pageRect);
           drawCropImages(painter, pageRect, axesToScreen(this, cropFrame, cropFullRect),
-                         axesToScreen(this, cropFrame, movedCropRect(point)), NormalizeAngle360(cropFrame));
+                         axesToScreen(this, cropFrame, movedCropRect(env.pressPoint, point)), NormalizeAngle360(cropFrame));
         }
         return;
       }
@@ -587,10 +587,10 @@ void KwpView::constrainCropRect(KrRect* r, bool unite, bool keepInside) const {
   keep(&r->top, &r->bottom, full.top, full.bottom);
 }
 
-KrRect KwpView::movedCropRect(const KrPoint& point) const {
+KrRect KwpView::movedCropRect(const KrPoint& fromScreen, const KrPoint& toScreen) const {
   KrRect cut = cropCutRect;
   if (cropMode == 0 || cropFrame == nullptr || cropFrame->m_pPage == nullptr) return cut;
-  KrPoint from = KwpViewEnv::current().pressPoint, to = point;
+  KrPoint from = fromScreen, to = toScreen;
   screenToDocPoint(cropFrame->m_pPage, &from);
   screenToDocPoint(cropFrame->m_pPage, &to);
   // The move in the picture's own axes: turned back by its angle.

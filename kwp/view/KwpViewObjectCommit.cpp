@@ -349,6 +349,17 @@ void KwpView::nudgeSelection(int32_t key) {
     case 40: offset.y = 1; break;
     default: return;
   }
+  // While a picture is cropped the keys move the crop rectangle over it,
+  // as a move drag does; the picture stays and the cut waits for the
+  // crop's commit.
+  if (cropMode != 0) {
+    if (cropFrame == nullptr || cropFrame->m_pPage == nullptr) return;
+    const KrRect moved = movedCropRect(KrPoint(0, 0), offset);
+    if (moved == cropCutRect) return;
+    cropCutRect = moved;
+    redrawKind = 1;
+    return;
+  }
   // At the page's edge the nudge is nothing: no step, no redraw.
   keepMoveOnPage(&m_pDoc->m_selFrames, &offset);
   if (offset.x == 0 && offset.y == 0) return;
@@ -552,7 +563,7 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
     // drag the whole crop rectangle over the picture; the cut waits for
     // the crop's commit.
     if (pointerState == 6) {
-      const KrRect moved = movedCropRect(point);
+      const KrRect moved = movedCropRect(KwpViewEnv::current().pressPoint, point);
       if (moved == cropCutRect) return 0;
       cropCutRect = moved;
       redrawKind = 1;

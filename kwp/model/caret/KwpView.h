@@ -1600,10 +1600,10 @@ class KwpView {
   // screen point; the rectangle keeps at least 1 twip a side and stays
   // within ten times the uncropped picture around it.
   void cropHandleStep(int32_t handleCode, const KrPoint& point);
-  // The crop rectangle moved by a move drag from the press to a screen
-  // point, in the picture's own twips (kept inside the uncropped picture
+  // The crop rectangle moved as the pointer moves from one screen point to
+  // another, in the picture's own twips (kept inside the uncropped picture
   // where constrainCropRect asks for it).
-  KrRect movedCropRect(const KrPoint& point) const;
+  KrRect movedCropRect(const KrPoint& from, const KrPoint& to) const;
   // In crop mode in HWP-layout documents: r (in the picture's own twips)
   // united with the uncropped picture, or kept inside it (a side longer
   // than the picture's shrunk to it about its middle, then moved in).

@@ -411,6 +411,23 @@ TEST_F(KwpViewDragPreviewTest, AMoveInCropModeMovesTheCropOverThePicture) {
   KwpLayoutDocState::setHwpLayout(doc(), false);
 }
 
+// In crop mode the arrow keys move the crop rectangle a pixel, as a drag
+// does; the picture and the history stay until the commit.
+TEST_F(KwpViewDragPreviewTest, ArrowKeysInCropModeMoveTheCrop) {
+  KwpFrame* f = shape(6, KrRect(1000, 1000, 3000, 2000));
+  ASSERT_NE(f->shapeFormat()->picture(), nullptr);
+  sel()->append(f);
+  ASSERT_TRUE(view()->setCropMode(true));
+  view()->nudgeSelection(39);
+  view()->nudgeSelection(40);
+  EXPECT_EQ(view()->cropCutRect, KrRect(1015, 1015, 3015, 2015));
+  EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000));
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  ASSERT_EQ(view()->commitCrop(true), 1);
+  EXPECT_EQ(f->m_rect, KrRect(1015, 1015, 3015, 2015));
+  sel()->clear(false);
+}
+
 TEST_F(KwpViewDragPreviewTest, CropModeNeedsAPictureAndStaysBounded) {
   // No picture, a locked picture, nothing selected: no crop mode.
   KwpFrame* plain = shape(5, KrRect(1000, 1000, 3000, 2000));
