@@ -262,15 +262,14 @@ bool moveRefused(KwpDoc* doc, KwpObjRing* ring, KwpPage* target, int64_t dx, int
     KwpPage* page = target != nullptr ? target : f->m_pPage;
     const int64_t x = f->m_rect.left + dx, y = f->m_rect.top + dy;
     if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
-    KwpTextPos pos;
-    if (KwpNeighbours::current().viewTextPositionAt(&doc->m_view, page, static_cast<int32_t>(x),
-                                                     static_cast<int32_t>(y), 0, &pos) &&
-        pos.line != nullptr) {
-      const KwpFrame* holder = pos.line->ownerFrame();
-      if (holder != nullptr && holder->m_nType == kKwpFrameCell &&
-          int64_t{holder->m_rect.right} - holder->m_rect.left < int64_t{f->m_rect.right} - f->m_rect.left) {
-        return true;
-      }
+    // The text under the moved corner: a cell's (of a table other than the
+    // moved one) when a table lies there.
+    const KwpFrame* holder = doc->m_view.textFrameAtPoint(
+        page, f, KrPoint(static_cast<int32_t>(x), static_cast<int32_t>(y)), false, true);
+    const KwpCell* cell = holder != nullptr && holder->m_nType == kKwpFrameCell ? holder->m_pCell : nullptr;
+    if (cell != nullptr && cell->getTableFrame() != f &&
+        int64_t{holder->m_rect.right} - holder->m_rect.left < int64_t{f->m_rect.right} - f->m_rect.left) {
+      return true;
     }
     if (f->m_nType != kKwpFrameTable) continue;
     const KwpFrameList& frames = doc->m_floatFrames;

@@ -183,6 +183,38 @@ TEST_F(KwpModelTableFlowTest, AResizedTableThatFlowsOverPagesIsNoSelectionAnyMor
   doc()->m_selFrames.clear(false);
 }
 
+// A floating object let go with its corner over the text of a table cell
+// narrower than itself is not moved, and no step is recorded; one as narrow
+// as the cell moves there.
+TEST_F(KwpModelTableFlowTest, AnObjectWiderThanTheCellItWouldLandInDoesNotMove) {
+  tableAfter(1, 2, 500, 300);
+  layoutAll(body());
+  const KwpCell* first = table->table()->firstCell();
+  ASSERT_NE(first, nullptr);
+  const KrRect cell = first->m_pFrame->m_rect;
+  KwpView* view = &doc()->m_view;
+  view->setResolution(96, 96);
+  view->zoom = 10000;
+  for (int32_t width : {5000, 3000}) {
+    SCOPED_TRACE(width);
+    doc()->m_undo.resetUndoData();
+    KwpFrame* f = floating(kKwpFrameTextBox, KrRect(1440, 12000, 1440 + width, 13000));
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(f);
+    const KrRect before = f->m_rect;
+    // Pressed at the frame's corner, let go a little inside the cell.
+    KrPoint press(before.left, before.top), drop(cell.left + 150, cell.top + 150);
+    view->docToScreenPoint(page(), &press);
+    view->docToScreenPoint(page(), &drop);
+    KwpViewEnv::current().pressPoint = press;
+    view->commitMove(drop, true);
+    const bool moved = !(f->m_rect == before);
+    EXPECT_EQ(moved, width <= cell.right - cell.left);
+    EXPECT_EQ(doc()->m_undo.canUndo(), moved);
+    doc()->m_selFrames.clear(false);
+  }
+}
+
 TEST_F(KwpModelTableFlowTest, ARowTallerThanAPageIsCutPageByPage) {
   // One row three pages tall, its cells holding lines of 600 each.
   tableAfter(2, 1, 40000, 0);
