@@ -166,6 +166,8 @@ void scaleMembers(KwpDoc* doc, KwpFrame* group, const KrRect& oldRect, const KrR
     const KrRect n(whole(cx - hw), whole(cy - hh), whole(cx + hw), whole(cy + hh));
     if (sx < 0) m->setFlipH(!m->isFlippedH());
     if (sy < 0) m->setFlipV(!m->isFlippedV());
+    // A member text box takes the size it is given, not its text's.
+    if (m->isTextBearing()) m->m_nFlags3 = static_cast<uint8_t>(m->m_nFlags3 & ~0x10);
     applyRect(doc, m, n, sx, sy, depth);
   }
 }

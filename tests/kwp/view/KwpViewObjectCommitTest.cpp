@@ -384,6 +384,7 @@ TEST_F(KwpViewObjectCommitTest, MembersOfATurnedGroupScaleAlongItsOwnAxes) {
   };
   KwpFrame* a = member(342, KrRect(1000, 1500, 2000, 2500));
   KwpFrame* b = member(343, KrRect(4000, 1500, 5000, 2500));
+  b->m_nFlags3 = static_cast<uint8_t>(b->m_nFlags3 | 0x10);  // grows with its text
   sel()->append(g);
   struct Case {
     int32_t angle;
@@ -403,6 +404,7 @@ TEST_F(KwpViewObjectCommitTest, MembersOfATurnedGroupScaleAlongItsOwnAxes) {
     EXPECT_NEAR(std::abs(b1.y - a1.y), c.apartY, 4);
     EXPECT_EQ(a->m_rect.right - a->m_rect.left, 2000);
     EXPECT_EQ(a->m_rect.bottom - a->m_rect.top, 1000);
+    EXPECT_EQ(b->m_nFlags3 & 0x10, 0) << "a scaled member box no longer grows with its text";
     ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
   }
   sel()->clear(false);
