@@ -35,6 +35,7 @@ KwpUndoFrameGeo stateOf(const KwpFrame* f, bool member) {
   s.flipV = f->isFlippedV() ? 1 : 0;
   s.member = member ? 1 : 0;
   s.pageNumber = f->storedPage() != nullptr ? f->storedPage()->m_nPageNumber : 0;
+  s.growsWithText = (f->m_nFlags3 & 0x10) != 0 ? 1 : 0;
   if (const auto* line = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(f))) {
     s.hasLine = 1;
     s.lineStart = line->m_start;
@@ -201,6 +202,7 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
       }
     }
     if (now.rotation != s.rotation) f->setRotation(s.rotation);
+    f->m_nFlags3 = static_cast<uint8_t>((f->m_nFlags3 & ~0x10) | (s.growsWithText != 0 ? 0x10 : 0));
     if ((now.flipH != 0) != (s.flipH != 0)) f->setFlipH(s.flipH != 0);
     if ((now.flipV != 0) != (s.flipV != 0)) f->setFlipV(s.flipV != 0);
     f->releaseCache(1, 0);

@@ -341,6 +341,14 @@ TEST_F(KwpViewObjectCommitTest, AResizedFrameKeepsItsNewSizeAndPlace) {
   EXPECT_EQ(box->m_rect, KrRect(2000, 2000, 4000, 4000));
   EXPECT_EQ(box->m_nFlags3 & 0x10, 0);
   EXPECT_EQ(box->m_nAnchorOffsetX, box->m_rect.left - page->getLeftMargin());
+  // Undo gives the box its size and its growth with its text back; redo
+  // takes both again.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(box->m_rect, KrRect(3000, 3000, 4000, 4000));
+  EXPECT_NE(box->m_nFlags3 & 0x10, 0);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_EQ(box->m_rect, KrRect(2000, 2000, 4000, 4000));
+  EXPECT_EQ(box->m_nFlags3 & 0x10, 0);
   sel()->clear(false);
 }
 
