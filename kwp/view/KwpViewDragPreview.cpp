@@ -603,6 +603,13 @@ KrRect KwpView::movedCropRect(const KrPoint& fromScreen, const KrPoint& toScreen
   return cut;
 }
 
+void KwpView::onCropEnd(const void* record) {
+  if (record == nullptr || cropMode != 1 || cropFrame == nullptr) return;
+  const KwpFrame* named = nullptr;
+  std::memcpy(&named, record, sizeof named);
+  if (named == cropFrame) commitCrop(true);
+}
+
 void KwpView::cropHandleStep(int32_t handleCode, const KrPoint& point) {
   if (cropMode == 0 || cropFrame == nullptr || cropFrame->m_pPage == nullptr) return;
   KwpFrame* f = cropFrame;

@@ -1596,6 +1596,9 @@ class KwpView {
   // Leaves the crop mode; with apply the picture is cut to the crop
   // rectangle as one undo step. 1 when the picture changed.
   int32_t commitCrop(bool apply);
+  // The end of a crop named by an event record whose first word is the
+  // object being cropped: in crop mode, the crop is committed with apply.
+  void onCropEnd(const void* record);
   // Moves the edges of the crop rectangle named by a handle (2 to 9) to a
   // screen point; the rectangle keeps at least 1 twip a side and stays
   // within ten times the uncropped picture around it.

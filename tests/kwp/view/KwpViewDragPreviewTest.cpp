@@ -428,6 +428,30 @@ TEST_F(KwpViewDragPreviewTest, ArrowKeysInCropModeMoveTheCrop) {
   sel()->clear(false);
 }
 
+// An event that names the picture being cropped ends the crop with the cut;
+// one that names another object, or comes outside the crop mode, changes
+// nothing.
+TEST_F(KwpViewDragPreviewTest, ACropEndEventNamingThePictureCommitsTheCrop) {
+  KwpFrame* f = shape(7, KrRect(1000, 1000, 3000, 2000));
+  KwpFrame* other = shape(8, KrRect(4000, 1000, 5000, 2000));
+  ASSERT_NE(f->shapeFormat()->picture(), nullptr);
+  sel()->append(f);
+  ASSERT_TRUE(view()->setCropMode(true));
+  view()->nudgeSelection(39);
+  const KwpFrame* record[2] = {other, nullptr};
+  view()->onCropEnd(record);
+  EXPECT_EQ(view()->cropMode, 1);
+  view()->onCropEnd(nullptr);
+  EXPECT_EQ(view()->cropMode, 1);
+  record[0] = f;
+  view()->onCropEnd(record);
+  EXPECT_EQ(view()->cropMode, 0);
+  EXPECT_EQ(f->m_rect, KrRect(1015, 1000, 3015, 2000));
+  view()->onCropEnd(record);  // no crop any more
+  EXPECT_EQ(f->m_rect, KrRect(1015, 1000, 3015, 2000));
+  sel()->clear(false);
+}
+
 TEST_F(KwpViewDragPreviewTest, CropModeNeedsAPictureAndStaysBounded) {
   // No picture, a locked picture, nothing selected: no crop mode.
   KwpFrame* plain = shape(5, KrRect(1000, 1000, 3000, 2000));
