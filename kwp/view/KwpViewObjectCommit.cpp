@@ -17,6 +17,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/frames/KwpObjNode.h"
@@ -123,6 +124,10 @@ void applyRect(KwpDoc* doc, KwpFrame* f, const KrRect& r, float sx, float sy, in
   if (sameSize || f->m_nType != kKwpFrameTable || !KwpTable::scaleToRect(f, r, false))
     f->setRect(r.left, r.top, r.right, r.bottom, true);
   if (f->isGroup()) scaleMembers(doc, f, old, r, sx, sy, depth + 1);
+  // A chart keeps a picture of itself: at the new size it is taken again.
+  if (!sameSize) {
+    if (auto* chart = dynamic_cast<KwpChartFrame*>(f)) chart->markCacheDirty();
+  }
   if (f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
   f->releaseCache(1, 0);
 }

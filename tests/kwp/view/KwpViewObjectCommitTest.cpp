@@ -28,6 +28,7 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -349,6 +350,25 @@ TEST_F(KwpViewObjectCommitTest, AResizedFrameKeepsItsNewSizeAndPlace) {
   ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
   EXPECT_EQ(box->m_rect, KrRect(2000, 2000, 4000, 4000));
   EXPECT_EQ(box->m_nFlags3 & 0x10, 0);
+  sel()->clear(false);
+}
+
+// A resized chart takes the picture it keeps of itself again (a moved one
+// keeps it).
+TEST_F(KwpViewObjectCommitTest, AResizedChartDrawsItselfAgain) {
+  auto* chart = new KwpChartFrame();
+  chart->setId(351, 0);
+  chart->m_rect = KrRect(3000, 3000, 6000, 5000);
+  chart->setPage(page, 0);
+  doc()->m_floatFrames.insertByOrder(chart, kKwpOrderAppend);
+  sel()->append(chart);
+  view()->nudgeSelection(39);
+  EXPECT_FALSE(chart->isCacheDirty());
+  KwpViewEnv::current().anchorCode = 6;
+  view()->resizeScaleX = 1.5f;
+  view()->resizeScaleY = 1.0f;
+  view()->commitResize(sel(), true);
+  EXPECT_TRUE(chart->isCacheDirty());
   sel()->clear(false);
 }
 
