@@ -806,6 +806,8 @@ int32_t KwpTypesetter::afterLine() {
     int32_t first = 0, last = 0;
     KwpNotes::tableReferences(doc, line, &first, &last);
     if (first != 0) {
+      // The line holds note references now, as a line with its own does.
+      line->setFlag(kKwpLineHasNoteRefs, 1);
       if (firstNoteRef == 0) firstNoteRef = first;
       if (last > lastNoteRef) lastNoteRef = last;
     }

@@ -454,6 +454,20 @@ int32_t KwpView::markSlides(KrPainter* device, int32_t before) {
 
 int32_t KwpView::afterScroll(bool paint) {
   if (m_pDoc == nullptr) return 0;
+  // A presentation lets the slides away from the screen go when memory is
+  // short; a visible slide that is missing or whose image is not valid is
+  // drawn again.
+  if (m_pDoc->m_nViewKind == 3) {
+    releaseOffscreenPages(0);
+    KwpPageArray* pages = shownPages();
+    for (int32_t p = std::max(firstVisiblePage, 1); p <= lastVisiblePage; ++p) {
+      KwpPage* slide = pages != nullptr ? KwpPageArray::getAt(pages, p) : nullptr;
+      if (slide == nullptr || (slide->m_nPageFlags & KwpPage::kImagesStale) != 0) {
+        redrawPending = 1;
+        break;
+      }
+    }
+  }
   if (dualView == 0 && (currentPage < firstVisiblePage || currentPage > lastVisiblePage)) {
     const KrRect screen = getClientRect();
     KwpPageArray* pages = shownPages();

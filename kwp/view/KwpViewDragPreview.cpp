@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/geometry/KrGeometry.h"
 #include "graphics/painter/KrPainter.h"
@@ -18,6 +19,7 @@
 #include "image/ImageDesc.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -221,8 +223,48 @@ void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx,
 }
 
 void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy) {
-  ForEachPreview(this, painter, ring, true, [this, sx, sy](KwpFrame* f, const KrRect&, ImageDesc* desc) {
-    KrRect s = scaledFrameRect(f, sx, sy);
+  if (ring == nullptr) return;
+  // Groups, tables, type-24 frames and frames placed by their high
+  // placement bit keep the snapshot of their old size from step to step;
+  // every other frame is drawn again at its new size on every step, the
+  // screen first given back as it was.
+  auto keepsSnapshot = [](const KwpFrame* f) {
+    return f->isGroup() || f->m_nType == kKwpFrameTable || f->m_nType == 24 || (f->m_nFlags1 & 0x80) != 0;
+  };
+  struct Resized {
+    KwpFrame* frame;
+    KrRect old;
+  };
+  std::vector<Resized> resized;
+  int32_t slot = 0;
+  bool redraw = false;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < kMaxDragPreviews; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || f->m_pPage == nullptr) continue;
+    if (!keepsSnapshot(f)) {
+      redraw = redraw || dragPreviews[slot].m_pTarget != nullptr;
+      resized.push_back({f, f->m_rect});
+    }
+    ++slot;
+  }
+  if (redraw && painter != nullptr && drawingTarget(painter) != nullptr && canCacheDragImages()) {
+    ImageDesc& first = dragPreviews[0];
+    if (dragPreviewCount > 0 && first.m_pTarget != nullptr && first.m_pImage != nullptr) {
+      ImageDrawDibAt(&first, 0, 0, 0, 1);
+    }
+    freeDragImages();
+  }
+  for (Resized& r : resized) {
+    const KrRect to = scaledFrameRect(r.frame, sx, sy);
+    // (Its text is not laid out again for the step: it is drawn where it
+    // stands.)
+    r.frame->setRect(to.left, to.top, to.right, to.bottom, false);
+  }
+  auto drawnAtSize = [&](const KwpFrame* f) {
+    return std::any_of(resized.begin(), resized.end(), [f](const Resized& r) { return r.frame == f; });
+  };
+  ForEachPreview(this, painter, ring, true, [&](KwpFrame* f, const KrRect&, ImageDesc* desc) {
+    KrRect s = drawnAtSize(f) ? f->m_rect : scaledFrameRect(f, sx, sy);
     docToScreenRect(f->m_pPage, &s);
     const int64_t w = int64_t(s.right) - s.left, h = int64_t(s.bottom) - s.top;
     if (w > 0 && h > 0 && w * h <= kMaxImagePixels) {
@@ -230,6 +272,11 @@ void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx,
                            NormalizeAngle360(f));
     }
   });
+  // The frames go back to their size; what was drawn at the new one goes.
+  for (const Resized& r : resized) {
+    r.frame->setRect(r.old.left, r.old.top, r.old.right, r.old.bottom, false);
+    r.frame->releaseCache(1, 0);
+  }
   feedbackForRing(ring, kFeedbackResize, 0, 0, 0, sx, sy);
 }
 
@@ -240,7 +287,16 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
   KwpViewEnv& env = KwpViewEnv::current();
   switch (pointerState) {
     case kActionMove: {
-      if (cropMode != 0) return;  // the picture stays while its crop is edited
+      if (cropMode != 0) {
+        // The crop rectangle moves over the picture, which stays.
+        if (cropFrame != nullptr && cropFrame->m_pPage != nullptr) {
+          KrRect pageRect(0, 0, cropFrame->m_pPage->getWidth(), cropFrame->m_pPage->getHeight());
+          docToScreenRect(cropFrame->m_pPage, &pageRect);
+          drawCropImages(painter, pageRect, axesToScreen(this, cropFrame, cropFullRect),
+                         axesToScreen(this, cropFrame, movedCropRect(env.pressPoint, point)), NormalizeAngle360(cropFrame));
+        }
+        return;
+      }
       const int32_t dx = clampEdge(int64_t(point.x) - env.pressPoint.x);
       const int32_t dy = clampEdge(int64_t(point.y) - env.pressPoint.y);
       pendingTransform = PendingTransform();
@@ -497,6 +553,61 @@ int32_t KwpView::commitCrop(bool apply) {
   }
   setCropMode(false);
   return changed;
+}
+
+void KwpView::constrainCropRect(KrRect* r, bool unite, bool keepInside) const {
+  if (r == nullptr || cropMode == 0 || cropFrame == nullptr || !KwpLayoutDocState::hwpLayout(m_pDoc)) return;
+  const KrRect& full = cropFullRect;
+  if (unite) {
+    r->left = std::min(r->left, full.left);
+    r->top = std::min(r->top, full.top);
+    r->right = std::max(r->right, full.right);
+    r->bottom = std::max(r->bottom, full.bottom);
+  }
+  if (!keepInside) return;
+  // One axis: a side longer than the picture's is shrunk to it about its
+  // middle (half up), then the side is moved inside.
+  auto keep = [](int32_t* lo, int32_t* hi, int32_t flo, int32_t fhi) {
+    const int64_t len = int64_t(*hi) - *lo, flen = int64_t(fhi) - flo;
+    if (len > flen) {
+      const int64_t mid2 = int64_t(*lo) + *hi;  // twice the middle
+      const int64_t l = (mid2 - flen + 1) >> 1;
+      *lo = clampEdge(l);
+      *hi = clampEdge(l + flen);
+    }
+    if (*lo < flo) {
+      *hi = clampEdge(int64_t(*hi) + (flo - *lo));
+      *lo = flo;
+    } else if (*hi > fhi) {
+      *lo = clampEdge(int64_t(*lo) - (int64_t(*hi) - fhi));
+      *hi = fhi;
+    }
+  };
+  keep(&r->left, &r->right, full.left, full.right);
+  keep(&r->top, &r->bottom, full.top, full.bottom);
+}
+
+KrRect KwpView::movedCropRect(const KrPoint& fromScreen, const KrPoint& toScreen) const {
+  KrRect cut = cropCutRect;
+  if (cropMode == 0 || cropFrame == nullptr || cropFrame->m_pPage == nullptr) return cut;
+  KrPoint from = fromScreen, to = toScreen;
+  screenToDocPoint(cropFrame->m_pPage, &from);
+  screenToDocPoint(cropFrame->m_pPage, &to);
+  // The move in the picture's own axes: turned back by its angle.
+  KrPoint d(clampEdge(int64_t(to.x) - from.x), clampEdge(int64_t(to.y) - from.y));
+  const int32_t angle = NormalizeAngle360(cropFrame);
+  if (angle != 0) RotatePointDeg(360 - angle, 0, 0, d.x, d.y, &d.x, &d.y);
+  cut = KrRect(clampEdge(int64_t(cut.left) + d.x), clampEdge(int64_t(cut.top) + d.y),
+               clampEdge(int64_t(cut.right) + d.x), clampEdge(int64_t(cut.bottom) + d.y));
+  constrainCropRect(&cut, false, true);
+  return cut;
+}
+
+void KwpView::onCropEnd(const void* record) {
+  if (record == nullptr || cropMode != 1 || cropFrame == nullptr) return;
+  const KwpFrame* named = nullptr;
+  std::memcpy(&named, record, sizeof named);
+  if (named == cropFrame) commitCrop(true);
 }
 
 void KwpView::cropHandleStep(int32_t handleCode, const KrPoint& point) {

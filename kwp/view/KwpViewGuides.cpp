@@ -193,17 +193,18 @@ bool KwpView::snapToTarget(KwpPage*, KrRect* s, int32_t left, int32_t top, int32
   return x || y;
 }
 
-bool KwpView::snapMoveToObjects(KwpObjRing* ring, bool resizeMode, KrPoint* delta, bool apply) {
+bool KwpView::snapMoveToObjects(KwpObjRing* ring, bool resizeMode, KrPoint* delta, bool apply,
+                                 KwpPage* onto) {
   if (getOption(21) == 0 || getOption(10) == 0 || ring == nullptr || delta == nullptr) return false;
   KwpFrame* first = ring->firstItem();
   if (first == nullptr || first->getPage() == nullptr) return false;
   const int32_t tolerance = static_cast<int32_t>(getOption(12)) / 3;
+  KwpPage* page = onto != nullptr ? onto : first->getPage();
   KrRect s;
   ring->getBounds(&s, 2, false);
-  docToScreenRect(first->getPage(), &s);
+  docToScreenRect(page, &s);
   s.offset(delta->x, delta->y);
   if (alignTargets.firstNode() == nullptr) {
-    KwpPage* page = first->getPage();
     KrRect r(0, 0, page->getWidth(), page->getHeight());
     docToScreenRect(page, &r);
     return snapToTarget(page, &s, r.left, r.top, r.right, r.bottom, tolerance, resizeMode, apply, delta, true);

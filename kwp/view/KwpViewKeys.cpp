@@ -30,8 +30,9 @@ void KwpView::onKey(int32_t key, bool extend, bool ctrl) {
     if (key >= kKwpKeyLeft && key <= kKwpKeyDown) m_pDoc->m_tableSel.resizeByKey(key);
     return;
   }
-  // The table editor takes the keys over cells first.
-  if (isCursorKey(key) && !ctrl && tableKey(key, extend)) return;
+  // The table editor takes the keys over cells first; over a block of
+  // cells the control key changes nothing (the walk goes cell by cell).
+  if (isCursorKey(key) && (!ctrl || m_pDoc->m_tableSel.hasBlock()) && tableKey(key, extend)) return;
   if (extend) {
     if (isCursorKey(key) && c->mode != kKwpCaretNone) c->extendByKey(key, ctrl);
     return;

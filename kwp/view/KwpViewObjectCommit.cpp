@@ -17,6 +17,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/frames/KwpObjNode.h"
@@ -37,6 +38,7 @@
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpWrap.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 
@@ -81,6 +83,22 @@ void recordGeometry(KwpDoc* doc, KwpObjRing* ring, int32_t kind) {
   if (rec == nullptr || !doc->m_undo.record(kind, rec)) doc->m_undo.resetUndoData();
 }
 
+// Whether a nudge step records every frame of the selection (as frames
+// of its own, not as group members).
+bool nudgeStepHolds(const KwpUndoEntry* top, const KwpObjRing* ring) {
+  if (top == nullptr || top->kind != kKwpUndoObjectMove) return false;
+  const auto* rec = dynamic_cast<const KwpUndoFrameGeometry*>(top->record);
+  if (rec == nullptr) return false;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (n->item == nullptr) continue;
+    const int32_t id = n->item->m_nId;
+    const bool held = std::any_of(rec->frames.begin(), rec->frames.end(),
+                                  [id](const KwpUndoFrameGeo& g) { return g.member == 0 && g.frameId == id; });
+    if (!held) return false;
+  }
+  return true;
+}
+
 int32_t clampTo(int64_t v, int32_t lo, int32_t hi) {
   return v < lo ? lo : v > hi ? hi : static_cast<int32_t>(v);
 }
@@ -99,31 +117,62 @@ void scaleMembers(KwpDoc* doc, KwpFrame* group, const KrRect& oldRect, const KrR
                   float sx, float sy, int32_t depth);
 
 // A frame takes a new rectangle: its shape follows, its text is laid out
-// again, a group scales its members with it.
+// again, a group scales its members with it, a table its cells.
 void applyRect(KwpDoc* doc, KwpFrame* f, const KrRect& r, float sx, float sy, int32_t depth) {
   const KrRect old = f->m_rect;
-  f->setRect(r.left, r.top, r.right, r.bottom, true);
+  const bool sameSize = r.right - r.left == old.right - old.left && r.bottom - r.top == old.bottom - old.top;
+  if (sameSize || f->m_nType != kKwpFrameTable || !KwpTable::scaleToRect(f, r, false))
+    f->setRect(r.left, r.top, r.right, r.bottom, true);
   if (f->isGroup()) scaleMembers(doc, f, old, r, sx, sy, depth + 1);
+  // A chart keeps a picture of itself: at the new size it is taken again.
+  if (!sameSize) {
+    if (auto* chart = dynamic_cast<KwpChartFrame*>(f)) chart->markCacheDirty();
+  }
   if (f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
   f->releaseCache(1, 0);
 }
 
-// Members keep their place along the group's axes: their centres scale
-// from the group's corners, their sizes by the factors' magnitudes.
+// Members keep their place along the group's own axes: a member's centre
+// is laid off from the new group's turned top-left and bottom-right corners
+// by its distances from the old ones, scaled, and the two places meet half
+// way; its size scales by the factors' magnitudes.
 void scaleMembers(KwpDoc* doc, KwpFrame* group, const KrRect& oldRect, const KrRect& newRect,
                   float sx, float sy, int32_t depth) {
   KwpFrameList* members = group->memberList();
   if (members == nullptr || depth > 64) return;
   const double ax = std::fabs(sx), ay = std::fabs(sy);
+  const double a = NormalizeAngle360(group) * 3.14159265358979323846 / 180.0;
+  const double ux = std::cos(a), uy = std::sin(a);  // the group's x axis on the page
+  const double vx = -uy, vy = ux;                     // and its y axis
+  struct Corner {
+    double x, y;
+  };
+  auto turned = [&](const KrRect& r, bool topLeft) {
+    const double cx = (double(r.left) + r.right) / 2, cy = (double(r.top) + r.bottom) / 2;
+    const double dx = (topLeft ? r.left : r.right) - cx, dy = (topLeft ? r.top : r.bottom) - cy;
+    return Corner{cx + ux * dx + vx * dy, cy + uy * dx + vy * dy};
+  };
+  const Corner oldTL = turned(oldRect, true), oldBR = turned(oldRect, false);
+  const Corner newTL = turned(newRect, true), newBR = turned(newRect, false);
+  auto laidOff = [&](const Corner& from, const Corner& to, double px, double py) {
+    const double along = ((px - from.x) * ux + (py - from.y) * uy) * ax;
+    const double across = ((px - from.x) * vx + (py - from.y) * vy) * ay;
+    return Corner{to.x + along * ux + across * vx, to.y + along * uy + across * vy};
+  };
   for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
     const KrRect& r = m->m_rect;
-    const double cx = newRect.left + ((r.left + r.right) / 2.0 - oldRect.left) * ax;
-    const double cy = newRect.top + ((r.top + r.bottom) / 2.0 - oldRect.top) * ay;
+    const double px = (double(r.left) + r.right) / 2, py = (double(r.top) + r.bottom) / 2;
+    const Corner p1 = laidOff(oldTL, newTL, px, py), p2 = laidOff(oldBR, newBR, px, py);
+    const double cx = (p1.x + p2.x) / 2, cy = (p1.y + p2.y) / 2;
     const double hw = (r.right - r.left) * ax / 2.0, hh = (r.bottom - r.top) * ay / 2.0;
-    const KrRect n(static_cast<int32_t>(cx - hw), static_cast<int32_t>(cy - hh),
-                   static_cast<int32_t>(cx + hw), static_cast<int32_t>(cy + hh));
+    auto whole = [](double v) {
+      return static_cast<int32_t>(std::llround(std::clamp(v, -double(1 << 28), double(1 << 28))));
+    };
+    const KrRect n(whole(cx - hw), whole(cy - hh), whole(cx + hw), whole(cy + hh));
     if (sx < 0) m->setFlipH(!m->isFlippedH());
     if (sy < 0) m->setFlipV(!m->isFlippedV());
+    // A member text box takes the size it is given, not its text's.
+    if (m->isTextBearing()) m->m_nFlags3 = static_cast<uint8_t>(m->m_nFlags3 & ~0x10);
     applyRect(doc, m, n, sx, sy, depth);
   }
 }
@@ -220,15 +269,14 @@ bool moveRefused(KwpDoc* doc, KwpObjRing* ring, KwpPage* target, int64_t dx, int
     KwpPage* page = target != nullptr ? target : f->m_pPage;
     const int64_t x = f->m_rect.left + dx, y = f->m_rect.top + dy;
     if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
-    KwpTextPos pos;
-    if (KwpNeighbours::current().viewTextPositionAt(&doc->m_view, page, static_cast<int32_t>(x),
-                                                     static_cast<int32_t>(y), 0, &pos) &&
-        pos.line != nullptr) {
-      const KwpFrame* holder = pos.line->ownerFrame();
-      if (holder != nullptr && holder->m_nType == kKwpFrameCell &&
-          int64_t{holder->m_rect.right} - holder->m_rect.left < int64_t{f->m_rect.right} - f->m_rect.left) {
-        return true;
-      }
+    // The text under the moved corner: a cell's (of a table other than the
+    // moved one) when a table lies there.
+    const KwpFrame* holder = doc->m_view.textFrameAtPoint(
+        page, f, KrPoint(static_cast<int32_t>(x), static_cast<int32_t>(y)), false, true);
+    const KwpCell* cell = holder != nullptr && holder->m_nType == kKwpFrameCell ? holder->m_pCell : nullptr;
+    if (cell != nullptr && cell->getTableFrame() != f &&
+        int64_t{holder->m_rect.right} - holder->m_rect.left < int64_t{f->m_rect.right} - f->m_rect.left) {
+      return true;
     }
     if (f->m_nType != kKwpFrameTable) continue;
     const KwpFrameList& frames = doc->m_floatFrames;
@@ -277,6 +325,10 @@ void KwpView::commitMove(const KrPoint& point, bool record) {
     docToScreenPoint(target, &press);
     offset = KrPoint(clampTo(static_cast<int64_t>(at.x) - press.x, -(1 << 28), 1 << 28),
                      clampTo(static_cast<int64_t>(at.y) - press.y, -(1 << 28), 1 << 28));
+    // Snapped and kept whole on the new page, as a move on their own page
+    // is on theirs.
+    snapMoveToObjects(ring, false, &offset, false, target);
+    keepMoveOnPage(ring, &offset, target);
     pendingRectCount = 0;
     alignTargets.clear(false);
   }
@@ -303,10 +355,38 @@ void KwpView::nudgeSelection(int32_t key) {
     case 40: offset.y = 1; break;
     default: return;
   }
+  // While a picture is cropped the keys move the crop rectangle over it,
+  // as a move drag does; the picture stays and the cut waits for the
+  // crop's commit.
+  if (cropMode != 0) {
+    if (cropFrame == nullptr || cropFrame->m_pPage == nullptr) return;
+    const KrRect moved = movedCropRect(KrPoint(0, 0), offset);
+    if (moved == cropCutRect) return;
+    cropCutRect = moved;
+    redrawKind = 1;
+    return;
+  }
   // At the page's edge the nudge is nothing: no step, no redraw.
   keepMoveOnPage(&m_pDoc->m_selFrames, &offset);
   if (offset.x == 0 && offset.y == 0) return;
-  recordGeometry(m_pDoc, &m_pDoc->m_selFrames, kKwpUndoObjectMove);
+  // Nudges in a row are one step: while the step of the first is still the
+  // provisional top of the history (nothing recorded, undone or redone
+  // since) and holds every selected frame, it already keeps where they
+  // stood before the row began.
+  if (undoAllowed()) {
+    KwpUndoManager& undo = m_pDoc->m_undo;
+    if (!(undo.provisionalTop() && nudgeStepHolds(undo.topUndo(), &m_pDoc->m_selFrames))) {
+      KwpObjRing set;
+      set.appendAll(&m_pDoc->m_selFrames);
+      collectAttachedConnectors(&m_pDoc->m_selFrames, &set);
+      KwpUndoFrameGeometry* rec = KwpUndoCaptureFrames(&set);
+      set.clear(false);
+      // (The step of an earlier row of nudges of other frames stays a step
+      // of its own.)
+      undo.settleProvisionalTop();
+      if (rec == nullptr || !undo.push(kKwpUndoObjectMove, rec)) undo.resetUndoData();
+    }
+  }
   moveSelection(first->m_pPage, &m_pDoc->m_selFrames, &offset, true);
 }
 
@@ -316,6 +396,9 @@ void KwpView::applyResize(KwpObjRing* ring, float scaleX, float scaleY) {
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
     KwpFrame* f = n->item;
     if (f == nullptr || isLocked(f)) continue;
+    // A text frame given its size by hand no longer grows with its text
+    // (the next layout would give it back the text's size).
+    if (f->isTextBearing()) f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 & ~0x10);
     if (scaleX < 0) f->setFlipH(!f->isFlippedH());
     if (scaleY < 0) f->setFlipV(!f->isFlippedV());
     KrRect base = f->m_rect;
@@ -331,6 +414,13 @@ void KwpView::applyResize(KwpObjRing* ring, float scaleX, float scaleY) {
     KwpLayout::invalidateFrame(m_pDoc, f);
     applyRect(m_pDoc, f, r, scaleX, scaleY, 0);
     KwpLayout::invalidateFrame(m_pDoc, f);
+    // A floating frame takes its anchor and its offsets from it again for
+    // the corner that moved, or the next layout of its paragraph would put
+    // it back (a picture being cropped keeps them until the crop ends).
+    if (!f->isInline() && cropMode == 0) {
+      if (f->anchorsInBody() && f->isAnchorStale()) f->reanchor(nullptr);
+      f->computeAnchorOffsets();
+    }
   }
   resizeScaleX = 1.0f;
   resizeScaleY = 1.0f;
@@ -376,6 +466,22 @@ void KwpView::commitResize(KwpObjRing* ring, bool record) {
   }
   pendingRectCount = 0;
   alignTargets.clear(false);
+  // An object in the text line takes its new room in the text around its
+  // anchor; a floating one has its page drawn again.
+  if (f->isInline()) {
+    KwpLayout::relayoutAnchor(m_pDoc, f, false);
+  } else {
+    if (KwpPage* page = f->getPage()) page->setImagesStale(true);
+    m_pDoc->requestRedraw(nullptr, false);
+  }
+  // A table in the text line that the relayout left continued across lines
+  // is no longer the object that was selected, nor one its undo step could
+  // put back.
+  if (f->isInline() && f->m_nType == kKwpFrameTable && f->m_pAnchorLine != nullptr &&
+      KwpLayout::isInContinuedTable(m_pDoc, f->m_pAnchorLine, f->m_nAnchorIndex + 1) != 0) {
+    clearSelection();
+    m_pDoc->m_undo.resetUndoData();
+  }
   redrawKind = 1;
 }
 
@@ -459,8 +565,16 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
   if (m_pDoc == nullptr || m_pDoc->m_selFrames.firstItem() == nullptr) return 0;
   KwpObjRing* ring = &m_pDoc->m_selFrames;
   if (cropMode != 0) {
-    // The handles of a picture being cropped move the crop's edges; the
-    // cut waits for the crop's commit.
+    // The handles of a picture being cropped move the crop's edges, a move
+    // drag the whole crop rectangle over the picture; the cut waits for
+    // the crop's commit.
+    if (pointerState == 6) {
+      const KrRect moved = movedCropRect(KwpViewEnv::current().pressPoint, point);
+      if (moved == cropCutRect) return 0;
+      cropCutRect = moved;
+      redrawKind = 1;
+      return 1;
+    }
     if (pointerState != 7) return 0;
     cropHandleStep(oppositeHandle(KwpViewEnv::current().anchorCode), point);
     redrawKind = 1;
@@ -743,6 +857,19 @@ bool KwpView::cutPicture(KwpFrame* f, int64_t l, int64_t t, int64_t r, int64_t b
   KwpLayout::invalidateFrame(m_pDoc, f);
   commitConnectors(&one, false);
   one.clear(false);
+  f->setHighlight(true);
+  if (f->isInline()) {
+    // The picture in the text line takes its new room in the text.
+    KwpLayout::relayoutAnchor(m_pDoc, f, false);
+  } else {
+    // A floating one takes its anchor and its offsets for its new corner,
+    // or the next layout of its paragraph would put it back; its page is
+    // drawn again.
+    if (f->anchorsInBody() && f->isAnchorStale()) f->reanchor(nullptr);
+    f->computeAnchorOffsets();
+    if (KwpPage* page = f->getPage()) page->setImagesStale(true);
+    m_pDoc->requestRedraw(nullptr, false);
+  }
   m_pDoc->setModified(true);
   redrawKind = 1;
   return true;

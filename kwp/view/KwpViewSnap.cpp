@@ -123,16 +123,17 @@ int32_t KwpView::snapRectToGrid(const KwpPage* page, KrRect* rect, bool moveMode
   return 1;
 }
 
-void KwpView::keepMoveOnPage(KwpObjRing* ring, KrPoint* delta) const {
+void KwpView::keepMoveOnPage(KwpObjRing* ring, KrPoint* delta, const KwpPage* onto) const {
   if (ring == nullptr || delta == nullptr) return;
   int64_t dx = delta->x, dy = delta->y;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
     const KwpFrame* f = n->item;
     if (f == nullptr || f->m_pPage == nullptr) continue;
-    KrRect page(0, 0, f->m_pPage->getWidth(), f->m_pPage->getHeight());
-    docToScreenRect(f->m_pPage, &page);
+    const KwpPage* on = onto != nullptr ? onto : f->m_pPage;
+    KrRect page(0, 0, on->getWidth(), on->getHeight());
+    docToScreenRect(on, &page);
     KrRect r = f->m_rect;
-    docToScreenRect(f->m_pPage, &r);
+    docToScreenRect(on, &r);
     KrPoint c[4];
     const KrPoint centre = r.center();
     RotateRectCorners(NormalizeAngle360(f), centre.x, centre.y, r.left, r.top, r.right, r.bottom, c);

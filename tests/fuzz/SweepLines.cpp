@@ -586,6 +586,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"order", "@OBJECT@\norder back", G | S},
       {"crop", "select 60 60\ncrop 10 10 10 10", I},
       {"crop-mode", "select 60 60\ncrop-mode on\nhandle br -20 -20\ncrop-mode commit", I},
+      {"crop-mode", "select 60 60\ncrop-mode on\ndrag 62 62 92 72\ncrop-mode commit\nundo", I},
       {"handle", "select 60 60\nhandle br 30 30", I},
       {"handle", "select 60 60\nhandle rotate 40 0", I},
       {"move-object", "select 60 60\nmove-object 40 30", I},

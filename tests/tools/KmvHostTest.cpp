@@ -1567,6 +1567,33 @@ TEST_F(KmvHost, AFloatingPictureMovedDownStaysWhereItWasLetGo) {
   EXPECT_EQ(o[3], o[0]) << "undo puts it back";
 }
 
+// In crop mode a drag over the picture moves the crop rectangle over it:
+// committed, the frame stands where the rectangle was let go with its size
+// kept, the picture where it was; one undo puts it back.
+TEST_F(KmvHost, ACropRectangleDraggedOverThePictureCommitsWhereItWasLetGo) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/move.kmv") << kFloatingPicture
+                                     << "crop-mode on\ndrag 132 520 162 520\ncrop-mode commit\nquery object\n"
+                                        "undo\nquery object\n";
+  const HostRun r = runHost(dir(), "--script move.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 3u) << r.out;
+  int32_t v[2][4] = {};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(std::sscanf(o[i].c_str(), "object count 1 page 6 rect %d %d %d %d", &v[i][0], &v[i][1], &v[i][2],
+                          &v[i][3]),
+              4)
+        << o[i];
+  }
+  // 30 pixels of a page 604 pixels wide for 12,240 twips.
+  EXPECT_NEAR(v[1][0] - v[0][0], 608, 25) << o[1];
+  EXPECT_EQ(v[1][2] - v[1][0], v[0][2] - v[0][0]) << "the size is kept";
+  EXPECT_EQ(v[1][1], v[0][1]);
+  for (std::string& line : o) line = line.substr(0, line.find(" screen"));
+  EXPECT_EQ(o[2], o[0]) << "undone";
+}
+
 // The crop mode of a floating picture: its left handle dragged in and
 // committed cuts the picture with its right edge kept, one undo step puts
 // it back; a cancelled crop and a crop undone leave the page as it was.

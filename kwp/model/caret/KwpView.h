@@ -924,8 +924,9 @@ class KwpView {
   int32_t snapToGridY(const KwpPage* page, int32_t* y, int32_t step, const KrRect& rect,
                       int32_t* delta) const;
   // Limits a move offset (screen pixels) so that every frame of the ring,
-  // with the overhang of its rotated outline, stays on its page.
-  void keepMoveOnPage(KwpObjRing* ring, KrPoint* delta) const;
+  // with the overhang of its rotated outline, stays on its page (or, for a
+  // move onto another page, on that page where it lands).
+  void keepMoveOnPage(KwpObjRing* ring, KrPoint* delta, const KwpPage* onto = nullptr) const;
 
   // ---- smart guides and snapping to objects (KwpViewGuides.cpp) ----
   // Options: 10 snap to objects, 12 the grid in millimetres (a third of it
@@ -948,8 +949,10 @@ class KwpView {
   bool matchObjectGuides(KrPoint* p1, KrPoint* p2, bool horizontal);
   bool matchPageGuide(KrPoint* p1, KrPoint* p2, const KrRect& pageRect, bool horizontal) const;
   // Snaps a move (delta in screen pixels) of the ring to the page or the
-  // first target whose lines lie within the tolerance.
-  bool snapMoveToObjects(KwpObjRing* ring, bool resizeMode, KrPoint* delta, bool apply);
+  // first target whose lines lie within the tolerance (for a move onto
+  // another page: the ring as it lands on that page, and that page).
+  bool snapMoveToObjects(KwpObjRing* ring, bool resizeMode, KrPoint* delta, bool apply,
+                         KwpPage* onto = nullptr);
   // Snaps the grabbed edges of a resized rectangle (twips on the page).
   bool snapResizeToObjects(KwpPage* page, KrRect* rect);
   // One target (screen pixels): per axis, y first, the nearest pair of
@@ -1593,10 +1596,21 @@ class KwpView {
   // Leaves the crop mode; with apply the picture is cut to the crop
   // rectangle as one undo step. 1 when the picture changed.
   int32_t commitCrop(bool apply);
+  // The end of a crop named by an event record whose first word is the
+  // object being cropped: in crop mode, the crop is committed with apply.
+  void onCropEnd(const void* record);
   // Moves the edges of the crop rectangle named by a handle (2 to 9) to a
   // screen point; the rectangle keeps at least 1 twip a side and stays
   // within ten times the uncropped picture around it.
   void cropHandleStep(int32_t handleCode, const KrPoint& point);
+  // The crop rectangle moved as the pointer moves from one screen point to
+  // another, in the picture's own twips (kept inside the uncropped picture
+  // where constrainCropRect asks for it).
+  KrRect movedCropRect(const KrPoint& from, const KrPoint& to) const;
+  // In crop mode in HWP-layout documents: r (in the picture's own twips)
+  // united with the uncropped picture, or kept inside it (a side longer
+  // than the picture's shrunk to it about its middle, then moved in).
+  void constrainCropRect(KrRect* r, bool unite, bool keepInside) const;
   // The crop and uncropped rectangles on the screen, each to be turned by
   // the picture's angle about its own centre; false outside the crop mode.
   bool cropScreenRects(KrRect* fullRect, KrRect* cropRect) const;

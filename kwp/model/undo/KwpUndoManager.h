@@ -283,6 +283,12 @@ class KwpUndoManager {
   bool record(int32_t kind, KwpObject* record);
   // The provisional push of drags: replaces the previous provisional entry.
   bool push(int32_t kind, KwpObject* record);
+  // Whether the newest entry is still the provisional one of a push (no
+  // record, undo or redo came after it).
+  bool provisionalTop() const { return m_bProvisionalTop != 0; }
+  // Keeps the provisional entry as a step of its own: the next push starts
+  // a new one instead of replacing it.
+  void settleProvisionalTop() { m_bProvisionalTop = 0; }
   // Answers the previous value.
   bool setGrouping(bool on);
   bool grouping() const { return m_bGrouping != 0; }

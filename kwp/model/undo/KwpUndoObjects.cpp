@@ -18,6 +18,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
@@ -34,6 +35,7 @@ KwpUndoFrameGeo stateOf(const KwpFrame* f, bool member) {
   s.flipV = f->isFlippedV() ? 1 : 0;
   s.member = member ? 1 : 0;
   s.pageNumber = f->storedPage() != nullptr ? f->storedPage()->m_nPageNumber : 0;
+  s.growsWithText = (f->m_nFlags3 & 0x10) != 0 ? 1 : 0;
   if (const auto* line = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(f))) {
     s.hasLine = 1;
     s.lineStart = line->m_start;
@@ -178,7 +180,8 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
       f->setRect(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, true);
     } else if (sameSize) {
       KwpLayout::moveFrameTo(doc, f->m_pPage, f, s.rect.left, s.rect.top, false);
-    } else {
+    } else if (f->m_nType != kKwpFrameTable || !KwpTable::scaleToRect(f, s.rect, false)) {
+      // (A table takes its cells along.)
       f->setRect(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, true);
     }
     if (s.hasLine != 0) {
@@ -199,6 +202,7 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
       }
     }
     if (now.rotation != s.rotation) f->setRotation(s.rotation);
+    f->m_nFlags3 = static_cast<uint8_t>((f->m_nFlags3 & ~0x10) | (s.growsWithText != 0 ? 0x10 : 0));
     if ((now.flipH != 0) != (s.flipH != 0)) f->setFlipH(s.flipH != 0);
     if ((now.flipV != 0) != (s.flipV != 0)) f->setFlipV(s.flipV != 0);
     f->releaseCache(1, 0);

@@ -45,6 +45,7 @@ struct KwpUndoFrameGeo {
   uint8_t hasCrop = 0;  // a picture: its crop
   KrCropRect crop{};
   int32_t pageNumber = 0;  // the page it stood on (0: none)
+  uint8_t growsWithText = 0;  // a text frame's grow-with-text bit (a resize or turn clears it)
 };
 
 class KwpUndoFrameGeometry : public KwpObject {

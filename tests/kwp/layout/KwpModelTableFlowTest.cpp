@@ -12,6 +12,10 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/undo/KwpUndoManager.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -136,6 +140,79 @@ TEST_F(KwpModelTableFlowTest, ALongTableFlowsOverPagesAndStaysStable) {
   EXPECT_EQ(doc()->getPageCount(), pageCount);
   EXPECT_EQ(parts().size(), chain.size());
   EXPECT_EQ(totalRows(), 300);
+}
+
+// A line whose inline table holds a footnote reference in a cell counts as
+// a line with note references (a line without one is moved as it stands
+// when the text above it changes, without its notes placed again).
+TEST_F(KwpModelTableFlowTest, ALineWhoseTableHoldsANoteReferenceHoldsOne) {
+  KwpLine* l = tableAfter(1, 2, 500, 300);
+  KwpFrame* cell = table->table()->getRowAt(1)->getCellAt(0)->m_pFrame;
+  line(cell, {text('x'), noteRef(3, 1)});
+  doc()->getFootnoteSettings()->noteCount = 1;
+  layoutAll(body());
+  EXPECT_NE(l->getFlag(kKwpLineHasNoteRefs), 0);
+  // The lines around it hold none.
+  EXPECT_EQ(l->prevInFlow()->getFlag(kKwpLineHasNoteRefs), 0);
+  EXPECT_EQ(l->nextInFlow()->getFlag(kKwpLineHasNoteRefs), 0);
+  doc()->getFootnoteSettings()->noteCount = 0;
+}
+
+// A table in the text line resized while it flows over pages: the part
+// selected is no object of its own any more, and the step that would put
+// one part back is no step: the selection and the history are dropped. A
+// table on one page keeps both.
+TEST_F(KwpModelTableFlowTest, AResizedTableThatFlowsOverPagesIsNoSelectionAnyMore) {
+  for (int32_t rows : {3, 300}) {
+    SCOPED_TRACE(rows);
+    clearFrame(body());
+    doc()->m_selFrames.clear(false);
+    doc()->m_undo.resetUndoData();
+    tableAfter(1, rows, 500);
+    layoutAll(body());
+    doc()->m_selFrames.append(table);
+    KwpViewEnv::current().anchorCode = 6;
+    doc()->m_view.resizeScaleX = 0.9f;
+    doc()->m_view.resizeScaleY = 1.0f;
+    doc()->m_view.commitResize(&doc()->m_selFrames, true);
+    const bool flows = parts().size() > 1;
+    EXPECT_EQ(flows, rows == 300);
+    EXPECT_EQ(doc()->m_selFrames.firstItem() == nullptr, flows);
+    EXPECT_EQ(doc()->m_undo.canUndo(), !flows);
+  }
+  doc()->m_selFrames.clear(false);
+}
+
+// A floating object let go with its corner over the text of a table cell
+// narrower than itself is not moved, and no step is recorded; one as narrow
+// as the cell moves there.
+TEST_F(KwpModelTableFlowTest, AnObjectWiderThanTheCellItWouldLandInDoesNotMove) {
+  tableAfter(1, 2, 500, 300);
+  layoutAll(body());
+  const KwpCell* first = table->table()->firstCell();
+  ASSERT_NE(first, nullptr);
+  const KrRect cell = first->m_pFrame->m_rect;
+  KwpView* view = &doc()->m_view;
+  view->setResolution(96, 96);
+  view->zoom = 10000;
+  for (int32_t width : {5000, 3000}) {
+    SCOPED_TRACE(width);
+    doc()->m_undo.resetUndoData();
+    KwpFrame* f = floating(kKwpFrameTextBox, KrRect(1440, 12000, 1440 + width, 13000));
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(f);
+    const KrRect before = f->m_rect;
+    // Pressed at the frame's corner, let go a little inside the cell.
+    KrPoint press(before.left, before.top), drop(cell.left + 150, cell.top + 150);
+    view->docToScreenPoint(page(), &press);
+    view->docToScreenPoint(page(), &drop);
+    KwpViewEnv::current().pressPoint = press;
+    view->commitMove(drop, true);
+    const bool moved = !(f->m_rect == before);
+    EXPECT_EQ(moved, width <= cell.right - cell.left);
+    EXPECT_EQ(doc()->m_undo.canUndo(), moved);
+    doc()->m_selFrames.clear(false);
+  }
 }
 
 TEST_F(KwpModelTableFlowTest, ARowTallerThanAPageIsCutPageByPage) {

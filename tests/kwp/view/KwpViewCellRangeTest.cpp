@@ -251,6 +251,21 @@ TEST_F(KwpViewCellRangeTest, WalkingToACellAtTheScreensEdgeScrollsItIntoView) {
   sel().endBlock(true);
 }
 
+// Over a block of cells the arrow keys walk from cell to cell with the
+// control key held as well.
+TEST_F(KwpViewCellRangeTest, ControlArrowsWalkTheCellsOfABlock) {
+  sel().setView(view());
+  sel().selectTable(m_table->table());
+  ASSERT_NE(sel().selectCell(cell(0, 0)), 0);
+  view()->onKey(kKwpKeyDown, false, true);
+  EXPECT_EQ(sel().anchorCell(), cell(1, 0));
+  view()->onKey(kKwpKeyRight, false, true);
+  EXPECT_EQ(sel().anchorCell(), cell(1, 1));
+  view()->onKey(kKwpKeyUp, false, true);
+  EXPECT_EQ(sel().anchorCell(), cell(0, 1));
+  sel().endBlock(true);
+}
+
 // Delete over a cell block does nothing: an object selected beside the
 // block stays, and so does the block.
 TEST_F(KwpViewCellRangeTest, DeleteOverACellBlockDoesNothing) {

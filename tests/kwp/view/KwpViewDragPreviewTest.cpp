@@ -20,6 +20,7 @@
 #include "kwp/model/caret/KwpViewState.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -184,6 +185,32 @@ TEST_F(KwpViewDragPreviewTest, AResizeDrawsTheSnapshotScaled) {
   EXPECT_TRUE(untouched());
 }
 
+// A shape resized by a drag is drawn again at its new size on every step:
+// its one-pixel outline stays one pixel, where a snapshot stretched to
+// three times the width would widen it; a picture keeps its snapshot.
+TEST_F(KwpViewDragPreviewTest, AResizedShapeIsDrawnAtItsNewSizeEachStep) {
+  KwpFrame* f = shape(3, KrRect(1500, 1500, 3000, 3000));
+  sel()->append(f);
+  KwpViewEnv::current().anchorCode = 6;  // the top-left stays
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  const int32_t y = (s.top + s.bottom) / 2;
+  const uint16_t outline = [&] {
+    view()->drawResizeFeedback(painterObject, sel(), 1.0f, 1.0f);
+    return at(s.left, y);
+  }();
+  for (float scale : {3.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    view()->drawResizeFeedback(painterObject, sel(), scale, 1.0f);
+    EXPECT_EQ(at(s.left, y), outline);
+    EXPECT_NE(at(s.left + 1, y), outline) << "one pixel, not stretched";
+    EXPECT_NE(at(s.left + 2, y), outline);
+  }
+  EXPECT_EQ(f->m_rect, KrRect(1500, 1500, 3000, 3000)) << "the frame keeps its size until the commit";
+  view()->endDragFeedback();
+  EXPECT_TRUE(untouched());
+}
+
 // Holding key value 17 during a resize drag resizes about the centre: the
 // anchor byte holds 11 and the real anchor waits in the view; letting go
 // of the key puts the anchor back.
@@ -336,6 +363,93 @@ TEST_F(KwpViewDragPreviewTest, CropHandlesCommitAsOneUndoStepAndCancelChangesNot
     EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
     sel()->clear(false);
   }
+}
+
+// In crop mode a move drag moves the crop rectangle over the picture, which
+// stays where it is: the commit cuts the picture there. In HWP layout the
+// rectangle stays inside the uncropped picture.
+TEST_F(KwpViewDragPreviewTest, AMoveInCropModeMovesTheCropOverThePicture) {
+  struct Case {
+    const char* name;
+    bool hwp;
+    int32_t angle;
+    KrPoint by;  // document offset of the drag
+    KrRect cut;  // the crop rectangle after it, in the picture's axes
+  } cases[] = {
+      {"to the right", false, 0, {450, 0}, {1450, 1000, 3450, 2000}},
+      {"half a turn: right on the page is left in the picture", false, 180, {450, 0}, {550, 1000, 2550, 2000}},
+      {"HWP: kept inside the picture", true, 0, {450, 0}, {1000, 1000, 3000, 2000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setHwpLayout(doc(), c.hwp);
+    doc()->m_undo.resetUndoData();
+    doc()->m_floatFrames.clear();
+    sel()->clear(false);
+    KwpFrame* f = shape(5, KrRect(1000, 1000, 3000, 2000));
+    ASSERT_NE(f->shapeFormat()->picture(), nullptr);
+    f->setRotation(c.angle);
+    sel()->append(f);
+    ASSERT_TRUE(view()->setCropMode(true));
+    view()->pointerState = 6;
+    KwpViewEnv::current().pressPoint = screenPoint(2000, 1500);
+    const KrPoint to = screenPoint(2000 + c.by.x, 1500 + c.by.y);
+    view()->objectDragPreviewStep(painterObject, to);
+    EXPECT_EQ(view()->cropCutRect, KrRect(1000, 1000, 3000, 2000)) << "the feedback moves nothing";
+    EXPECT_EQ(view()->finishObjectDrag(to), c.hwp ? 0 : 1);
+    EXPECT_EQ(view()->cropCutRect, c.cut);
+    EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000)) << "nothing cut before the commit";
+    view()->pointerState = 0;
+    EXPECT_EQ(view()->commitCrop(true), c.hwp ? 0 : 1);
+    if (!c.hwp && c.angle == 0) {
+      EXPECT_EQ(f->m_rect, KrRect(1450, 1000, 3450, 2000));
+      EXPECT_NEAR(f->shapeFormat()->picture()->cropRect().left, 0.225, 1e-3);
+      EXPECT_NEAR(f->shapeFormat()->picture()->cropRect().right, -0.225, 1e-3);
+    }
+    sel()->clear(false);
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
+}
+
+// In crop mode the arrow keys move the crop rectangle a pixel, as a drag
+// does; the picture and the history stay until the commit.
+TEST_F(KwpViewDragPreviewTest, ArrowKeysInCropModeMoveTheCrop) {
+  KwpFrame* f = shape(6, KrRect(1000, 1000, 3000, 2000));
+  ASSERT_NE(f->shapeFormat()->picture(), nullptr);
+  sel()->append(f);
+  ASSERT_TRUE(view()->setCropMode(true));
+  view()->nudgeSelection(39);
+  view()->nudgeSelection(40);
+  EXPECT_EQ(view()->cropCutRect, KrRect(1015, 1015, 3015, 2015));
+  EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000));
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  ASSERT_EQ(view()->commitCrop(true), 1);
+  EXPECT_EQ(f->m_rect, KrRect(1015, 1015, 3015, 2015));
+  sel()->clear(false);
+}
+
+// An event that names the picture being cropped ends the crop with the cut;
+// one that names another object, or comes outside the crop mode, changes
+// nothing.
+TEST_F(KwpViewDragPreviewTest, ACropEndEventNamingThePictureCommitsTheCrop) {
+  KwpFrame* f = shape(7, KrRect(1000, 1000, 3000, 2000));
+  KwpFrame* other = shape(8, KrRect(4000, 1000, 5000, 2000));
+  ASSERT_NE(f->shapeFormat()->picture(), nullptr);
+  sel()->append(f);
+  ASSERT_TRUE(view()->setCropMode(true));
+  view()->nudgeSelection(39);
+  const KwpFrame* record[2] = {other, nullptr};
+  view()->onCropEnd(record);
+  EXPECT_EQ(view()->cropMode, 1);
+  view()->onCropEnd(nullptr);
+  EXPECT_EQ(view()->cropMode, 1);
+  record[0] = f;
+  view()->onCropEnd(record);
+  EXPECT_EQ(view()->cropMode, 0);
+  EXPECT_EQ(f->m_rect, KrRect(1015, 1000, 3015, 2000));
+  view()->onCropEnd(record);  // no crop any more
+  EXPECT_EQ(f->m_rect, KrRect(1015, 1000, 3015, 2000));
+  sel()->clear(false);
 }
 
 TEST_F(KwpViewDragPreviewTest, CropModeNeedsAPictureAndStaysBounded) {

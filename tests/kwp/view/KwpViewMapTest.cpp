@@ -439,6 +439,44 @@ TEST_F(KwpViewMapTest, ReleasingPagesReachesTheShapesOfOtherSlides) {
   view()->dualView = 0;
 }
 
+// After a scroll of a presentation a visible slide whose image is not valid,
+// or that is missing, asks for a redraw; slides drawn already do not.
+TEST_F(KwpViewMapTest, AScrollOntoASlideNotDrawnAsksForARedraw) {
+  makePages(3, 4800, 3600);
+  doc()->m_nViewKind = 3;
+  view()->layoutFlags = 2;
+  view()->growPageTable(doc()->getPageSet(), 1);
+  struct Case {
+    const char* name;
+    int32_t first, last;
+    bool staleTwo;
+    bool redraw;
+  } cases[] = {
+      {"drawn slides", 1, 2, false, false},
+      {"slide 2 not drawn", 1, 2, true, true},
+      {"slide 2 not drawn, off the screen", 1, 1, true, false},
+      {"a slide past the last", 3, 4, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t p = 1; p <= 3; ++p) {
+      KwpPage* page = doc()->getPageSet()->getAt(p);
+      page->m_nPageFlags = static_cast<uint8_t>(page->m_nPageFlags & ~KwpPage::kImagesStale);
+    }
+    if (c.staleTwo) {
+      KwpPage* two = doc()->getPageSet()->getAt(2);
+      two->m_nPageFlags = static_cast<uint8_t>(two->m_nPageFlags | KwpPage::kImagesStale);
+    }
+    view()->firstVisiblePage = c.first;
+    view()->lastVisiblePage = c.last;
+    view()->currentPage = c.first;
+    view()->redrawKind = 0;
+    view()->redrawPending = 0;
+    view()->afterScroll(false);
+    EXPECT_EQ(view()->redrawPending != 0, c.redraw);
+  }
+}
+
 // Outside a show, a heap that is not low yet has too little room when less
 // than 5 MiB are free while a screen image is large: the shapes of pages
 // outside the window let their rendered content go. With room to spare
@@ -835,6 +873,27 @@ TEST_F(KwpViewMapTest, AnObjectDraggedOntoTheNextPageJoinsIt) {
   ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
   EXPECT_EQ(f->getPage(), one);
   EXPECT_EQ(f->m_rect, KrRect(600, 600, 1200, 1200));
+  // Let go near the next page's right edge: it lands whole on that page.
+  KrPoint edge(4700, 1500);
+  view()->docToScreenPoint(two, &edge);
+  view()->commitMove(edge, true);
+  EXPECT_EQ(f->getPage(), two);
+  EXPECT_EQ(f->m_rect, KrRect(4200, 1200, 4800, 1800));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(600, 600, 1200, 1200));
+  // With snapping on, let go a few pixels from the next page's left edge:
+  // it snaps to that page's edge.
+  view()->setOption(21, 1);
+  view()->setOption(10, 1);
+  view()->setOption(12, 30);  // 10 pixels
+  KrPoint near(900 - 600 + 45, 1500);
+  view()->docToScreenPoint(two, &near);
+  view()->commitMove(near, true);
+  EXPECT_EQ(f->getPage(), two);
+  EXPECT_EQ(f->m_rect.left, 0);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  view()->setOption(21, 0);
+  view()->setOption(10, 0);
   // Let go below the last page: pulled inside the frame's own page.
   KrPoint below(900, 3590);
   view()->docToScreenPoint(two, &below);

@@ -28,12 +28,16 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
@@ -188,8 +192,10 @@ TEST_F(KwpViewObjectCommitTest, NudgesAndEmptyCommitsRecordOnlyRealChanges) {
     EXPECT_EQ(f->m_rect.left, before.left + k.dx) << k.key;
     EXPECT_EQ(f->m_rect.top, before.top + k.dy) << k.key;
   }
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  // Nudges in a row are one step, taken back by one undo.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
   EXPECT_EQ(f->m_rect, KrRect(3000, 3000, 4000, 4000));
+  EXPECT_FALSE(doc()->m_undo.canUndo());
   // Undo switched off: the move happens without a step.
   env()->m_bUndoOff = 1;
   view()->nudgeSelection(39);
@@ -202,6 +208,41 @@ TEST_F(KwpViewObjectCommitTest, NudgesAndEmptyCommitsRecordOnlyRealChanges) {
   sel()->append(edge);
   view()->nudgeSelection(37);
   EXPECT_EQ(edge->m_rect, KrRect(0, 3000, 1000, 4000));
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  sel()->clear(false);
+}
+
+// Five nudges in a row undo as one move of five pixels, and redo as one;
+// a row broken by another step, or by nudging other frames, starts a step
+// of its own, and the step before it stays.
+TEST_F(KwpViewObjectCommitTest, NudgesInARowAreOneStep) {
+  KwpFrame* f = shape(311, KrRect(3000, 3000, 4000, 4000));
+  KwpFrame* g = shape(312, KrRect(6000, 3000, 7000, 4000));
+  sel()->append(f);
+  for (int i = 0; i < 5; ++i) view()->nudgeSelection(39);
+  EXPECT_EQ(f->m_rect.left, 3000 + 5 * 15);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(3000, 3000, 4000, 4000));
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect.left, 3075);
+  // After the redo a new row begins: two more nudges, one more step.
+  view()->nudgeSelection(40);
+  view()->nudgeSelection(40);
+  EXPECT_EQ(f->m_rect.top, 3030);
+  // Another frame nudged next: a step of its own.
+  sel()->clear(false);
+  sel()->append(g);
+  view()->nudgeSelection(37);
+  view()->nudgeSelection(37);
+  EXPECT_EQ(g->m_rect.left, 5970);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(g->m_rect.left, 6000);
+  EXPECT_EQ(f->m_rect.top, 3030);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(3075, 3000, 4075, 4000));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(3000, 3000, 4000, 4000));
   EXPECT_FALSE(doc()->m_undo.canUndo());
   sel()->clear(false);
 }
@@ -242,6 +283,159 @@ TEST_F(KwpViewObjectCommitTest, ResizeNeverLeavesAZeroSide) {
   EXPECT_GE(f->m_rect.bottom - f->m_rect.top, 1);
   EXPECT_EQ(f->m_rect.left, 3000);
   EXPECT_EQ(f->m_rect.top, 3000);
+}
+
+// A resized table takes its cells along, and undo brings them back.
+TEST_F(KwpViewObjectCommitTest, AResizedTableTakesItsCellsAlong) {
+  KwpFrame* t = KwpTableSelection::createTableFrame(doc(), page, doc()->issueFrameId(),
+                                                    KrRect(1500, 1500, 4500, 3500), 2, 3);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->table(), nullptr);
+  doc()->m_floatFrames.insertByOrder(t, kKwpOrderAppend);
+  KwpTable* table = t->table();
+  std::vector<KrRect> before;
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext)
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) before.push_back(c->m_pFrame->m_rect);
+  const KrRect frameBefore = t->m_rect;
+  sel()->append(t);
+  KwpViewEnv::current().anchorCode = 6;  // the top-left corner stays
+  view()->resizeScaleX = 2.0f;
+  view()->resizeScaleY = 1.5f;
+  view()->commitResize(sel(), true);
+  ASSERT_EQ(t->m_rect.left, frameBefore.left);
+  EXPECT_NEAR(t->m_rect.right - t->m_rect.left, 2 * (frameBefore.right - frameBefore.left), 2);
+  size_t i = 0;
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext, ++i) {
+      const KrRect& now = c->m_pFrame->m_rect;
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(now.right - now.left, 2 * (before[i].right - before[i].left), 2);
+      EXPECT_NEAR(now.left - t->m_rect.left, 2 * (before[i].left - frameBefore.left), 2);
+      EXPECT_GE(now.bottom - now.top, before[i].bottom - before[i].top);
+      EXPECT_LE(now.right, t->m_rect.right);
+    }
+  }
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  i = 0;
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext, ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(c->m_pFrame->m_rect.left, before[i].left, 2);
+      EXPECT_NEAR(c->m_pFrame->m_rect.right, before[i].right, 2);
+    }
+  }
+  sel()->clear(false);
+}
+
+// A resized text box stops growing with its text, and a floating frame
+// takes its offsets from its anchor again for the corner that moved.
+TEST_F(KwpViewObjectCommitTest, AResizedFrameKeepsItsNewSizeAndPlace) {
+  KwpFrame* box = shape(321, KrRect(3000, 3000, 4000, 4000));
+  box->m_nFlags3 = static_cast<uint8_t>(box->m_nFlags3 | 0x10);
+  box->m_nHAnchor = 1;  // from the page's margin
+  box->computeAnchorOffsets();
+  sel()->append(box);
+  KwpViewEnv::current().anchorCode = 8;  // the bottom-right corner stays
+  view()->resizeScaleX = 2.0f;
+  view()->resizeScaleY = 2.0f;
+  view()->commitResize(sel(), true);
+  EXPECT_EQ(box->m_rect, KrRect(2000, 2000, 4000, 4000));
+  EXPECT_EQ(box->m_nFlags3 & 0x10, 0);
+  EXPECT_EQ(box->m_nAnchorOffsetX, box->m_rect.left - page->getLeftMargin());
+  // Undo gives the box its size and its growth with its text back; redo
+  // takes both again.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(box->m_rect, KrRect(3000, 3000, 4000, 4000));
+  EXPECT_NE(box->m_nFlags3 & 0x10, 0);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_EQ(box->m_rect, KrRect(2000, 2000, 4000, 4000));
+  EXPECT_EQ(box->m_nFlags3 & 0x10, 0);
+  sel()->clear(false);
+}
+
+// A resized chart takes the picture it keeps of itself again (a moved one
+// keeps it).
+TEST_F(KwpViewObjectCommitTest, AResizedChartDrawsItselfAgain) {
+  auto* chart = new KwpChartFrame();
+  chart->setId(351, 0);
+  chart->m_rect = KrRect(3000, 3000, 6000, 5000);
+  chart->setPage(page, 0);
+  doc()->m_floatFrames.insertByOrder(chart, kKwpOrderAppend);
+  sel()->append(chart);
+  view()->nudgeSelection(39);
+  EXPECT_FALSE(chart->isCacheDirty());
+  KwpViewEnv::current().anchorCode = 6;
+  view()->resizeScaleX = 1.5f;
+  view()->resizeScaleY = 1.0f;
+  view()->commitResize(sel(), true);
+  EXPECT_TRUE(chart->isCacheDirty());
+  sel()->clear(false);
+}
+
+// An object in the text line that is resized lays out the text around its
+// anchor again.
+TEST_F(KwpViewObjectCommitTest, AResizedInlineObjectLaysOutItsLineAgain) {
+  KwpFrame* holder = shape(330, KrRect(2000, 2000, 8000, 5000));
+  KwpLine* anchor = makeLine("text around");
+  holder->linkedText()->append(anchor);
+  KwpFrame* f = shape(331, KrRect(0, 0, 1000, 1000));
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+  f->m_pAnchorLine = anchor;
+  ASSERT_TRUE(f->isInline());
+  sel()->append(f);
+  KwpLineState::setPending(anchor, true);
+  KwpViewEnv::current().anchorCode = 6;
+  view()->resizeScaleX = 1.5f;
+  view()->resizeScaleY = 1.5f;
+  view()->commitResize(sel(), true);
+  EXPECT_FALSE(KwpLineState::pending(anchor));
+  f->m_pAnchorLine = nullptr;
+  sel()->clear(false);
+}
+
+// Members of a turned group keep their places along the group's own axes:
+// side by side across a group turned a quarter, they stand one above the
+// other on the page, and a group twice as wide puts them twice as far apart
+// down the page, each twice as wide.
+TEST_F(KwpViewObjectCommitTest, MembersOfATurnedGroupScaleAlongItsOwnAxes) {
+  KwpFrame* g = shape(341, KrRect(1000, 1000, 5000, 3000), kKwpFrameGroup);
+  ASSERT_NE(g->memberList(), nullptr);
+  auto member = [&](int32_t id, const KrRect& r) {
+    KwpFrame* m = doc()->createFrame(kKwpFrameTextBox);
+    m->setContent(m->createContent(kKwpFrameTextBox));
+    m->setId(id, 0);
+    m->m_rect = r;
+    m->setShapeFormat(KwpLinkCreateShapeFormat(&m->m_rect));
+    m->setPage(page, 0);
+    g->memberList()->insertByOrder(m, kKwpOrderAppend);
+    return m;
+  };
+  KwpFrame* a = member(342, KrRect(1000, 1500, 2000, 2500));
+  KwpFrame* b = member(343, KrRect(4000, 1500, 5000, 2500));
+  b->m_nFlags3 = static_cast<uint8_t>(b->m_nFlags3 | 0x10);  // grows with its text
+  sel()->append(g);
+  struct Case {
+    int32_t angle;
+    int32_t apartX, apartY;  // b's centre from a's
+  } cases[] = {{0, 6000, 0}, {90, 0, 6000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    if (c.angle != 0) view()->commitRotation(sel(), c.angle, false);
+    const KrPoint a0 = a->m_rect.center(), b0 = b->m_rect.center();
+    ASSERT_NEAR(std::abs(b0.x - a0.x) + std::abs(b0.y - a0.y), 3000, 2);
+    KwpViewEnv::current().anchorCode = 11;
+    view()->resizeScaleX = 2.0f;
+    view()->resizeScaleY = 1.0f;
+    view()->commitResize(sel(), true);
+    const KrPoint a1 = a->m_rect.center(), b1 = b->m_rect.center();
+    EXPECT_NEAR(std::abs(b1.x - a1.x), c.apartX, 4);
+    EXPECT_NEAR(std::abs(b1.y - a1.y), c.apartY, 4);
+    EXPECT_EQ(a->m_rect.right - a->m_rect.left, 2000);
+    EXPECT_EQ(a->m_rect.bottom - a->m_rect.top, 1000);
+    EXPECT_EQ(b->m_nFlags3 & 0x10, 0) << "a scaled member box no longer grows with its text";
+    ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  }
+  sel()->clear(false);
 }
 
 // After a resize the environment holds the grabbed handle (the anchor's
@@ -921,6 +1115,30 @@ TEST_F(KwpViewObjectCommitTest, CroppingAPictureCutsItsFrameAndUndoesExactly) {
 
 namespace {
 
+// A cropped floating picture takes its offsets from its anchor for its new
+// corner; a cropped picture in the text line lays out its line again.
+TEST_F(KwpViewObjectCommitTest, ACroppedPictureKeepsItsPlaceAndItsLine) {
+  KwpFrame* f = shape(210, KrRect(1000, 1000, 3000, 2000), kKwpFrameTextBox);
+  f->shapeFormat()->picture();
+  f->m_nHAnchor = 1;  // from the page's margin
+  f->computeAnchorOffsets();
+  ASSERT_TRUE(view()->cropPicture(f, 25, 0, 0, 0));
+  EXPECT_EQ(f->m_rect.left, 1500);
+  EXPECT_EQ(f->m_nAnchorOffsetX, f->m_rect.left - page->getLeftMargin());
+
+  KwpFrame* holder = shape(211, KrRect(2000, 3000, 8000, 6000));
+  KwpLine* anchor = makeLine("text around");
+  holder->linkedText()->append(anchor);
+  KwpFrame* g = shape(212, KrRect(0, 0, 1000, 1000), kKwpFrameTextBox);
+  g->shapeFormat()->picture();
+  g->m_nFlags1 = static_cast<uint8_t>(g->m_nFlags1 | 0x01);
+  g->m_pAnchorLine = anchor;
+  KwpLineState::setPending(anchor, true);
+  ASSERT_TRUE(view()->cropPicture(g, 0, 0, 30, 0));
+  EXPECT_FALSE(KwpLineState::pending(anchor));
+  g->m_pAnchorLine = nullptr;
+}
+
 // A move drag let go with the copy modifier leaves the selection where it
 // was and drops a copy at the drag's end, selected, as one undo step, each
 // time it is done.
@@ -1127,7 +1345,18 @@ TEST_F(KwpViewObjectCommitTest, AResizedTableKeepsItsSmallestCells) {
     EXPECT_EQ(t->m_rect.left, before.left);
     EXPECT_EQ(t->m_rect.top, before.top);
     EXPECT_EQ(t->m_rect.right - t->m_rect.left, c.width);
-    EXPECT_EQ(t->m_rect.bottom - t->m_rect.top, c.height);
+    // The rows keep at least the floor, and the height their text needs:
+    // the frame ends with its cells.
+    EXPECT_GE(t->m_rect.bottom - t->m_rect.top, c.height);
+    int32_t cellsRight = INT32_MIN, cellsBottom = INT32_MIN;
+    for (KwpRow* r = t->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
+        cellsRight = std::max(cellsRight, cell->m_pFrame->m_rect.right);
+        cellsBottom = std::max(cellsBottom, cell->m_pFrame->m_rect.bottom);
+      }
+    }
+    EXPECT_EQ(cellsRight, t->m_rect.right);
+    EXPECT_EQ(cellsBottom, t->m_rect.bottom);
   }
   sel()->clear(false);
 }
