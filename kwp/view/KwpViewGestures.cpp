@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -109,6 +110,50 @@ void endCornerDrag(KwpTableSelection& sel) {
   if (sel.drag().kind == 1) sel.drag().kind = 0;
   if (sel.drag().gesture == 3) sel.drag().gesture = 2;
   if (sel.dragState() == 3) sel.setDragState(0);
+}
+
+// Whether frame a lies below frame b in the stacking order: by place in
+// their list when they share one, else by their order keys.
+bool liesBelow(const KwpFrame* a, const KwpFrame* b) {
+  if (a->m_pOwner != nullptr && a->m_pOwner == b->m_pOwner) {
+    for (const KwpFrame* f = a->m_pOwner->first(); f != nullptr; f = a->m_pOwner->next(f)) {
+      if (f == a) return true;
+      if (f == b) return false;
+    }
+    return false;
+  }
+  return a->m_nOrderKey < b->m_nOrderKey;
+}
+
+// A tap in multi-select adds the frame to the object selection: never a
+// frame inline with text, a table outside slides, or to a lone inline
+// object; never an eleventh object (the host hears of the limit and the
+// selection stays) nor one from another page than the last selected. The
+// selection is kept front to back. A tap that adds nothing for any other
+// reason ends the multi-selection with an empty selection.
+void addToMultiSelection(KwpView* view, KwpDoc* doc, KwpFrame* f) {
+  KwpObjRing& sel = doc->m_selFrames;
+  KwpFrame* last = sel.lastItem();
+  if (sel.getCount() >= 10) {
+    view->setMultiSelect(true);
+    KwpPostCoreNotify(1);
+    return;
+  }
+  const bool refused = f->isInline() || (f->m_nType == kKwpFrameTable && doc->m_nViewKind != 3) ||
+                       (sel.getCount() == 1 && sel.firstItem()->isInline()) ||
+                       (last != nullptr && last->getPage() != f->getPage());
+  if (refused) {
+    view->clearSelection();
+    view->setMultiSelect(false);
+    return;
+  }
+  for (KwpObjNode* n = sel.firstNode(); n != nullptr; n = sel.nextNode(n)) {
+    if (n->item != nullptr && liesBelow(n->item, f)) {
+      sel.insertNodeBefore(n, KwpObjNode::create(f));
+      return;
+    }
+  }
+  sel.append(f);
 }
 
 }  // namespace
@@ -307,6 +352,13 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       const bool textFrame = f != nullptr && (f->m_nType == kKwpFrameBody || f->m_nType == kKwpFrameNotes ||
                                               f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter);
       const bool isSelected = f != nullptr && m_pDoc->m_selFrames.findNode(f) != nullptr;
+      if (multiSelect != 0 && f != nullptr && !isSelected && !textFrame) {
+        // In multi-select a press on another object is a tap or a pan: the
+        // release adds the object to the selection.
+        prevPointerState = pointerState;
+        pointerState = 10;
+        return;
+      }
       if ((f != nullptr && !isSelected && rec.hitKind != kKwpHitText && rec.hitKind != kKwpHitObjectText &&
            !bearsText(f)) ||
           textFrame) {
@@ -802,8 +854,12 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       rec.classifyTap(false);
       return;
     }
-    clearSelection();
-    m_pDoc->m_selFrames.append(rec.hitFrame);
+    if (multiSelect != 0) {
+      if (m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr) addToMultiSelection(this, m_pDoc, rec.hitFrame);
+    } else {
+      clearSelection();
+      m_pDoc->m_selFrames.append(rec.hitFrame);
+    }
     redrawKind = 1;
     rec.classifyTap(false);
     return;
@@ -847,8 +903,12 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&
         m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr && !bearsText(rec.hitFrame)) {
-      if (multiSelect == 0) clearSelection();
-      if (m_pDoc->m_selFrames.getCount() < 10) m_pDoc->m_selFrames.append(rec.hitFrame);
+      if (multiSelect != 0) {
+        addToMultiSelection(this, m_pDoc, rec.hitFrame);
+      } else {
+        clearSelection();
+        m_pDoc->m_selFrames.append(rec.hitFrame);
+      }
       redrawKind = 1;
     }
     genericEnd();
