@@ -245,7 +245,14 @@ int32_t moveNotesToLinkedArea(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32
   KwpFrame* area = KwpNotes::noteAreaOf(page, frame);
   KwpLine* first = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, noteNumber);
   if (area == nullptr || first == nullptr || first->ownerFrame() != area) return 0;
-  KwpFrame* nextBody = nextBodyFrame(doc, frame);
+  // The chain's next body frame; without one a page goes in after this
+  // one and the chain is followed again.
+  KwpFrame* nextBody = nextLinkedFrame(frame);
+  if (nextBody == nullptr || nextBody->m_nType != kKwpFrameBody) {
+    KwpFrame* added = insertPage(doc, page->m_nPageNumber, false, true, false);
+    nextBody = nextLinkedFrame(frame);
+    if (nextBody == nullptr || nextBody->m_nType != kKwpFrameBody) nextBody = added;
+  }
   KwpFrame* target = nextBody != nullptr ? areaOfBody(nextBody) : nullptr;
   if (target == nullptr || target == area || !moveLinesToFrame(first, target)) return 0;
   keepOrDrop(doc, area);

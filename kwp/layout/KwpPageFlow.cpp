@@ -13,6 +13,7 @@
 #include "kwp/model/document/KwpRangeList.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpKeepRules.h"
 #include "kwp/layout/KwpLineGeometry.h"
@@ -245,13 +246,29 @@ int32_t flowToNextPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* lin
       unplaceRest(doc, frame, line);
       return 0;
     }
+    // In Word layout a section that now begins a later page sets that page
+    // up, as it does a page made for it.
+    KwpPage* nextPage = next->storedPage();
+    if (KwpLayoutDocState::wordLayout(doc) && nextPage != nullptr && nextPage->m_nPageNumber >= 2 &&
+        nextPage->getFirstTextLine() == line && takeSectionSetUp(doc, next, line) == nullptr) {
+      unplaceRest(doc, line->ownerFrame(), line);
+      return 0;
+    }
     return 1;
   }
   if (frame->m_nType == kKwpFrameCell) {
-    KwpFrame* next = KwpFrame::nextInFlow(frame);
-    if (next != nullptr && moveLinesToFrame(line, next)) return 1;
-    // No table model to continue the cell on the next page: the rest stays
-    // unplaced rather than being tried again unchanged.
+    // The cell's text goes on in the piece that continues the cell.
+    KwpFrame* next = nextLinkedFrame(frame);
+    if (next != nullptr && next != frame && moveLinesToFrame(line, next)) return 1;
+    // A first or middle piece that nothing continues is whole, or the last
+    // piece, from now on; it keeps its text.
+    KwpCell* cell = frame->m_pCell;
+    if (next == nullptr && cell != nullptr && (cell->m_nPieceState == 1 || cell->m_nPieceState == 2)) {
+      cell->m_nPieceState = cell->m_nPieceState == 1 ? 0 : 3;
+      return 1;
+    }
+    // Otherwise the rest stays unplaced rather than being tried again
+    // unchanged.
     unplaceRest(doc, frame, line);
     return 0;
   }

@@ -16,6 +16,7 @@
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -752,6 +753,34 @@ TEST_F(KwpFlowTest, APageBreakBeforeLineBeginsTheNextPage) {
   ASSERT_NE(tail, nullptr);
   EXPECT_TRUE(KwpLineState::test(head, KwpLineState::kPageBreakBefore));
   EXPECT_FALSE(KwpLineState::test(tail, KwpLineState::kPageBreakBefore));
+}
+
+// In Word layout a line that starts a section and flows to the top of an
+// existing later page sets that page up as the section says; the text the
+// page held stays on it, after the line.
+TEST_F(KwpFlowTest, ASectionFlowingOntoALaterPageSetsThatPageUp) {
+  for (bool word : {true, false}) {
+    SCOPED_TRACE(word);
+    clearFrame(body());
+    std::vector<KwpLine*> ls = lines(60);
+    layoutAll(body());
+    ASSERT_EQ(pageOf(ls[44]), 1);
+    ASSERT_EQ(pageOf(ls[45]), 2);
+    KwpPage* second = doc()->getPageAt(2);
+    const int32_t before = second->m_props.leftMargin;
+    KwpSection* section = new KwpSection();
+    section->marginLeft = before + 1500;
+    ls[44]->setSectionRecord(section);
+    doc()->addSectionLine(ls[44]);
+    KwpLayoutDocState::setWordLayout(doc(), word);
+    EXPECT_EQ(KwpLayout::flowToNextPage(doc(), doc()->getPageAt(1), body(), ls[44]), 1);
+    EXPECT_EQ(second->getFirstTextLine(), ls[44]);
+    EXPECT_EQ(second->m_props.leftMargin, word ? before + 1500 : before);
+    EXPECT_EQ(ls[45]->ownerFrame(), ls[44]->ownerFrame());
+    EXPECT_EQ(ls[44]->ownerFrame()->linkedText()->nextInList(ls[44]), ls[45]);
+    KwpLayoutDocState::setWordLayout(doc(), false);
+    doc()->removeSectionLine(ls[44]);
+  }
 }
 
 // An edit's relayout from a line that carries the lay-out-to-the-end bit

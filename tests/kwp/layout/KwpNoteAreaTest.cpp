@@ -354,6 +354,30 @@ TEST_F(KwpNoteAreaTest, NotesOfAnEarlierColumnGoToTheNextColumnsArea) {
   EXPECT_EQ(KwpLayout::moveNotesToLinkedArea(doc(), page(), body(), 1), 0);
 }
 
+// A note that leaves its area for the next one in the chain, when the
+// chain has no next body frame (the next page has none), goes on to a
+// page put in after its own.
+TEST_F(KwpNoteAreaTest, NotesWithoutANextBodyFrameGoToAPageAddedAfterTheirs) {
+  KwpLine* ref = referenceLine(u"body");
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  KwpFrame* area = KwpNotes::noteAreaOf(page(), body());
+  ASSERT_NE(area, nullptr);
+  KwpPageArray* pages = doc()->getPageSet();
+  KwpPage* bare = new KwpPage(pages);
+  ASSERT_TRUE(pages->insertAfter(1, bare, true));
+  ASSERT_EQ(doc()->getPageCount(), 2);
+  EXPECT_EQ(KwpLayout::moveNotesToLinkedArea(doc(), page(), body(), 1), 1);
+  ASSERT_EQ(doc()->getPageCount(), 3);
+  KwpLine* moved = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  ASSERT_NE(moved, nullptr);
+  KwpPage* added = doc()->getPageAt(2);
+  EXPECT_NE(added, bare);
+  EXPECT_EQ(moved->ownerFrame(), KwpNotes::noteAreaOf(added, added->getFirstFrame()));
+  EXPECT_EQ(doc()->getPageAt(3), bare);
+}
+
 // A page whose note area holds only notes carried on from the page before
 // (referenced further on) gives its body the room when its text runs out of
 // it: the notes go on, and the page takes as many lines as one without
