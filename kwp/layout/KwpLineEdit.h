@@ -28,6 +28,13 @@ struct KwpCloneContext {
   // When given, the ids of the pictures the cloned frames show are added
   // (the caller's list).
   std::vector<uint32_t>* pictures = nullptr;
+  // When given, the frames anchored in a cloned frame's text are found
+  // here (by id) rather than in the document, and their clones go into
+  // placeIn rather than into the document's frame lists; placed (when
+  // given) receives each of those clones.
+  const KwpFrameList* lookIn = nullptr;
+  KwpFrameList* placeIn = nullptr;
+  std::vector<KwpFrame*>* placed = nullptr;
 };
 
 namespace KwpLayout {

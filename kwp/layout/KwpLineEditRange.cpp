@@ -422,14 +422,17 @@ int32_t cloneLines(KwpDoc* doc, const KwpLinkedText* list, KwpLinkedText* out,
     for (int32_t i = 0; i < copy->getCount(); ++i) {
       KwpChar* c = copy->getAt(i);
       if (c->getKind() != kKwpCharObject) continue;
-      KwpFrame* src = doc->findFrameById(c->code);
+      const KwpFrameList* lookIn = context != nullptr ? context->lookIn : nullptr;
+      KwpFrame* src = lookIn != nullptr ? lookIn->findById(c->code) : doc->findFrameById(c->code);
       if (src == nullptr) continue;
       KwpFrame* f = cloneFrame(doc, src, context);
       if (f == nullptr) return 0;
       f->setId(doc->issueFrameId(), 4);
-      KwpFrameList* home = src->m_pOwner == &doc->m_extraFrames ? &doc->m_extraFrames
-                                                                : &doc->m_floatFrames;
+      KwpFrameList* home = context != nullptr && context->placeIn != nullptr ? context->placeIn
+                           : src->m_pOwner == &doc->m_extraFrames          ? &doc->m_extraFrames
+                                                                            : &doc->m_floatFrames;
       home->insertByOrder(f, kKwpOrderAppend);
+      if (context != nullptr && context->placed != nullptr) context->placed->push_back(f);
       c->code = static_cast<uint16_t>(f->m_nId);
     }
   }

@@ -1347,6 +1347,29 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
       if (l == endLine) break;
       if (budget <= 0) return false;
     }
+    // The frames anchored in the text of those frames (a box's picture)
+    // leave with them, or they would stay on the page without their box.
+    for (size_t k = 0; k < anchored.size() && anchored.size() < 4096; ++k) {
+      const KwpFrame* holder = anchored[k].frame;
+      const KwpLinkedText* text = holder->isTextBearing() ? holder->linkedText() : nullptr;
+      int32_t lines = kMaxFlowLines;
+      for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && lines-- > 0;
+           l = text->nextInList(l)) {
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const KwpChar* c = l->getAt(i);
+          if (c->getKind() != kKwpCharObject) continue;
+          KwpFrame* f = doc->findFrameById(c->code);
+          if (f == nullptr || f == holder ||
+              (f->m_pOwner != &doc->m_floatFrames && f->m_pOwner != &doc->m_extraFrames)) {
+            continue;
+          }
+          if (std::none_of(anchored.begin(), anchored.end(),
+                           [f](const Anchored& a) { return a.frame == f; })) {
+            anchored.push_back({f, l, i});
+          }
+        }
+      }
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -1417,6 +1417,119 @@ TEST_F(KwpViewInsertTest, BoxesAndTablesPastedIntoAnotherDocumentNameItsRecords)
   delete other;
 }
 
+// Text holding a text box whose own text anchors a picture is cut and
+// pasted whole: the box comes back with a picture of its own anchored in
+// its text, and so it does pasted into another document. Before, such a
+// cut was refused and the paste had nothing to bring.
+TEST_F(KwpViewInsertTest, ABoxHoldingAPictureIsCutAndPastedWithIt) {
+  // The box's picture: the cell in the box's text names a frame of the
+  // document that is a picture, not the box, and no other paste's.
+  auto innerOf = [](KwpDoc* d, const KwpFrame* box) -> KwpFrame* {
+    const KwpLinkedText* text = box != nullptr ? box->linkedText() : nullptr;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharObject) return d->findFrameById(l->getAt(i)->code);
+      }
+    }
+    return nullptr;
+  };
+  auto boxAt = [](KwpDoc* d, KwpLinkedText* list) -> KwpFrame* {
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+        KwpFrame* f = d->findFrameById(l->getAt(i)->code);
+        if (f != nullptr && f->m_nType == kKwpFrameTextBox) return f;
+      }
+    }
+    return nullptr;
+  };
+  clearFrame(body());
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLine* line = paragraph("abcd");
+  paragraph("xyz");
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  ASSERT_NE(box, nullptr);
+  box->m_rect = KrRect(0, 0, 3000, 900);
+  if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+  KwpLine* boxLine = paragraph(box, u"p\x01q");
+  KwpFrame* picture = pictureFrame(doc(), 300, 300);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  picture->setPage(page(), 0);
+  boxLine->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  boxLine->getAt(1)->code = static_cast<uint16_t>(picture->m_nId);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, box, 0, kKwpOrderAppend), 1);
+  box->setPage(page(), 0);
+  ASSERT_EQ(innerOf(doc(), box), picture);
+  layoutAll(body());
+  caret().setLine(line, 4, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->cutSelection(), 1) << "the box is carried, so the cut is made";
+  layoutAll(body());
+  EXPECT_EQ(texts()[0], "ad~");
+  EXPECT_EQ(boxAt(doc(), body()->linkedText()), nullptr);
+  auto floats = [&](const KwpFrame* f) {
+    for (KwpFrame* g = doc()->m_floatFrames.first(); g != nullptr; g = doc()->m_floatFrames.next(g)) {
+      if (g == f) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(floats(picture)) << "the box's picture left with the box, not stayed on the page";
+  // Undone, the cut gives both back, the picture in the box's text.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(boxAt(doc(), body()->linkedText()), box);
+  EXPECT_TRUE(floats(picture));
+  EXPECT_EQ(innerOf(doc(), box), picture);
+  EXPECT_EQ(picture->m_pAnchorLine, boxLine);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_FALSE(floats(picture));
+  layoutAll(body());
+  KwpLine* target = body()->linkedText()->last();
+  caret().setLine(target, 1, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  KwpFrame* pastedBox = boxAt(doc(), body()->linkedText());
+  ASSERT_NE(pastedBox, nullptr);
+  KwpFrame* pastedPicture = innerOf(doc(), pastedBox);
+  ASSERT_NE(pastedPicture, nullptr) << "the box's picture came with it";
+  EXPECT_EQ(pastedPicture->m_nType, kKwpFramePicture);
+  EXPECT_NE(pastedPicture, picture);
+  EXPECT_EQ(pastedPicture->m_pOwner, &doc()->m_floatFrames);
+  // A second paste brings a second picture.
+  caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+  KwpFrame* again = boxAt(doc(), body()->linkedText());
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again, pastedBox);
+  EXPECT_NE(innerOf(doc(), again), pastedPicture);
+  EXPECT_NE(innerOf(doc(), again), nullptr);
+
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = doc()->m_nSerial + 1;
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* there = paragraph(frame, u"q");
+  other->m_caret.setLine(there, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+  KwpFrame* otherBox = boxAt(other, frame->linkedText());
+  ASSERT_NE(otherBox, nullptr) << "the box comes into the other document";
+  KwpFrame* otherPicture = innerOf(other, otherBox);
+  ASSERT_NE(otherPicture, nullptr) << "with its picture";
+  EXPECT_EQ(otherPicture->m_nType, kKwpFramePicture);
+  EXPECT_EQ(otherPicture->m_pOwner, &other->m_floatFrames);
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
+  caret().setMode(kKwpCaretNone);
+}
+
 // A selected table dragged right before or right after a table (to the
 // end of the line before one, or to the start of the line after one) is
 // refused: nothing changes and no undo step is left. It moved a copy of
