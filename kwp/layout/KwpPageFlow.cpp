@@ -106,6 +106,13 @@ bool endsInPageBreak(KwpFrame* frame, KwpPage* page) {
          page->getPageProps()->columnCount[0] <= 1;
 }
 
+// A frame whose lines all went on keeps no empty list: a frame without a
+// list is the one empty frame there is.
+void dropEmptyList(KwpFrame* frame) {
+  KwpLinkedText* list = frame != nullptr ? frame->linkedText() : nullptr;
+  if (list != nullptr && list->first() == nullptr) frame->setContent(nullptr);
+}
+
 // Gives the lines of the body frames after `frame` on its page to the front
 // of the target's list, the last frame first, so that their order holds.
 void gatherFollowingFrames(KwpFrame* frame, KwpFrame* target) {
@@ -115,7 +122,7 @@ void gatherFollowingFrames(KwpFrame* frame, KwpFrame* target) {
   for (KwpFrame* f = ring->last(); f != nullptr && f != frame; f = ring->prev(f)) {
     KwpLinkedText* src = f->linkedText();
     if (f == target || !isBodyType(f) || src == nullptr || src->first() == nullptr) continue;
-    moveLinesToFrame(src->first(), target);
+    if (moveLinesToFrame(src->first(), target)) dropEmptyList(f);
   }
 }
 
@@ -138,6 +145,7 @@ int32_t flowIntoNewOrNext(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* 
     unplaceRest(doc, frame, line);
     return 0;
   }
+  dropEmptyList(frame);
   return 1;
 }
 
@@ -246,6 +254,7 @@ int32_t flowToNextPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* lin
       unplaceRest(doc, frame, line);
       return 0;
     }
+    dropEmptyList(frame);
     // In Word layout a section that now begins a later page sets that page
     // up, as it does a page made for it.
     KwpPage* nextPage = next->storedPage();

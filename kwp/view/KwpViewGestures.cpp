@@ -202,6 +202,10 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   KwpPointerState& rec = pointerRecord;
   downOriginX = originX;
   downOriginY = originY;
+  // A drag whose release never came leaves the screen as it was before it.
+  if (pointerMode == 0 && (pointerState == 6 || pointerState == 7 || pointerState == 18 || pointerState == 20)) {
+    endDragFeedback();
+  }
   // A slide show takes presses only for the pen and the object eraser.
   if ((dualView != 0 || showRunning()) && !drawingToolActive() &&
       !(pointerMode != 15 && m_pDoc->m_pen.mode == 9)) {

@@ -783,6 +783,22 @@ TEST_F(KwpFlowTest, ASectionFlowingOntoALaterPageSetsThatPageUp) {
   }
 }
 
+// A frame whose every line flows on keeps no empty line list: the list
+// goes and the frame has none.
+TEST_F(KwpFlowTest, AFrameWhoseLinesAllFlowOnHasNoList) {
+  clearFrame(body());
+  std::vector<KwpLine*> ls = lines(3);
+  ASSERT_EQ(KwpLayout::flowToNextPage(doc(), page(), body(), ls[0]), 1);
+  EXPECT_EQ(body()->linkedText(), nullptr);
+  ASSERT_EQ(pages(), 2);
+  KwpFrame* next = doc()->getPageAt(2)->getFirstFrame();
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next->linkedText(), nullptr);
+  EXPECT_EQ(next->linkedText()->first(), ls[0]);
+  EXPECT_EQ(next->linkedText()->last(), ls[2]);
+  body()->setContent(body()->createContent(kKwpFrameBody));
+}
+
 // An edit's relayout from a line that carries the lay-out-to-the-end bit
 // runs to the last body line; otherwise it stops where the layout
 // converges, and a stale line further down keeps its place.
