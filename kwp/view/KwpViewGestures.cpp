@@ -296,8 +296,10 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   env.pressPointSet = true;
   dragCur = KrPoint(x, y);
   // With cells of the table selected (and no object), a press on the
-  // table is a tap or a pan: the release picks the cell under it.
+  // table is a tap or a pan in object mode: the release picks the cell
+  // under it.
   if (m_pDoc->m_selFrames.firstItem() == nullptr && holdsCellsOf(m_pDoc->m_tableSel, rec.hitFrame)) {
+    pointerMode = 0;
     prevPointerState = pointerState;
     pointerState = 10;
     return;
