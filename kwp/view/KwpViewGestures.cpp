@@ -1028,8 +1028,9 @@ void KwpView::onPointerSecondDown(KwpViewerScroll* viewer, KrPainter* target, in
       default: break;
     }
     if (wanted >= 0) {
+      // Back in the body the caret goes to the page's text, as into a band.
       setHeaderFooterEditing(wanted);
-      if (wanted != 0 && rec.hitPage != nullptr) enterHeaderFooter(rec.hitPage->m_nPageNumber, wanted);
+      if (rec.hitPage != nullptr) enterHeaderFooter(rec.hitPage->m_nPageNumber, wanted);
       redrawKind = 1;
       return;
     }

@@ -150,4 +150,26 @@ TEST_F(KwpViewSectionsTest, EditKindAndItsNoticeOnce) {
   view()->headerFooterEditing = 0;
 }
 
+// A second press on the body while a header or footer is edited leaves
+// the band: the host hears of it, and the caret goes to the start of the
+// page's text (a word there is not selected).
+TEST_F(KwpViewSectionsTest, ASecondPressOnTheBodyLeavesTheBandForThePagesText) {
+  view()->zoom = 10000;
+  view()->originX = view()->originY = 0;
+  view()->pointerMode = 1;
+  view()->headerFooterEditing = 1;
+  caret().setLine(m_line, 5, kKwpCaretInsert, true, false);
+  KrPoint at(body()->m_rect.left + 300, body()->m_rect.top + 100);
+  view()->docToScreenPoint(page(), &at);
+  g_notices.clear();
+  view()->onPointerSecondDown(nullptr, nullptr, 0, at.x, at.y);
+  EXPECT_EQ(view()->headerFooterEditing, 0);
+  EXPECT_EQ(g_notices, std::vector<int32_t>{9});
+  EXPECT_EQ(caret().caretLine, m_line);
+  EXPECT_EQ(caret().caretOffset, 0);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert) << "no word is selected";
+  EXPECT_EQ(view()->pointerMode, 1);
+  EXPECT_EQ(view()->redrawKind, 1);
+}
+
 }  // namespace
