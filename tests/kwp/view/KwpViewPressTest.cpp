@@ -606,6 +606,7 @@ TEST_F(KwpViewPressTest, TapsInMultiSelectAddObjectsUpToTen) {
   tap(shapes[0]);
   KwpFrame* table = floating(kKwpFrameTable, KrRect(1000, 8000, 6000, 10000));
   tap(table);
+  EXPECT_EQ(v->pointerRecord.hitFrame, table);
   EXPECT_EQ(doc()->m_selFrames.getCount(), 0);
   EXPECT_FALSE(v->isMultiSelect());
 
@@ -615,6 +616,7 @@ TEST_F(KwpViewPressTest, TapsInMultiSelectAddObjectsUpToTen) {
   doc()->m_selFrames.append(inlined);
   v->setMultiSelect(true);
   tap(shapes[1]);
+  EXPECT_EQ(v->pointerRecord.hitFrame, shapes[1]);
   EXPECT_EQ(doc()->m_selFrames.getCount(), 0);
   EXPECT_FALSE(v->isMultiSelect());
 
