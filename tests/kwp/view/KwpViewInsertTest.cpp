@@ -1530,6 +1530,89 @@ TEST_F(KwpViewInsertTest, ABoxHoldingAPictureIsCutAndPastedWithIt) {
   caret().setMode(kKwpCaretNone);
 }
 
+// Text holding a table whose cell anchors a picture is cut and pasted
+// with the picture: each pasted table's cell names a picture of its own,
+// and the cut takes the table's picture along (undo gives it back in its
+// cell). Before, every copy of the table named the one picture.
+TEST_F(KwpViewInsertTest, ATableHoldingAPictureIsCutAndPastedWithIt) {
+  auto tableIn = [](KwpDoc* d, KwpLinkedText* list) -> KwpFrame* {
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+        KwpFrame* f = d->findFrameById(l->getAt(i)->code);
+        if (f != nullptr && f->m_nType == kKwpFrameTable) return f;
+      }
+    }
+    return nullptr;
+  };
+  // The frame the first object cell of the table's first cell names.
+  auto cellObject = [](KwpDoc* d, KwpFrame* table) -> KwpFrame* {
+    KwpCell* cell = table != nullptr && table->table() != nullptr ? table->table()->getRowAt(0)->getCellAt(0) : nullptr;
+    KwpLinkedText* text = cell != nullptr && cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharObject) return d->findFrameById(l->getAt(i)->code);
+      }
+    }
+    return nullptr;
+  };
+  auto floats = [&](const KwpFrame* f) {
+    for (KwpFrame* g = doc()->m_floatFrames.first(); g != nullptr; g = doc()->m_floatFrames.next(g)) {
+      if (g == f) return true;
+    }
+    return false;
+  };
+  clearFrame(body());
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* table = KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(0, 1000, 3000, 2000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  KwpCell* first = table->table()->getRowAt(0)->getCellAt(0);
+  KwpLine* cellLine = paragraph(first->m_pFrame, u"p\x01q");
+  KwpFrame* picture = pictureFrame(doc(), 300, 300);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  picture->setPage(page(), 0);
+  cellLine->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  cellLine->getAt(1)->code = static_cast<uint16_t>(picture->m_nId);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, table, 0, kKwpOrderAppend), 1);
+  ASSERT_EQ(cellObject(doc(), table), picture);
+  layoutAll(body());
+  KwpLine* last = body()->linkedText()->last();
+  ASSERT_NE(last, line);
+  caret().setLine(last, 1, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->cutSelection(), 1);
+  layoutAll(body());
+  EXPECT_EQ(tableIn(doc(), body()->linkedText()), nullptr);
+  EXPECT_FALSE(floats(picture)) << "the cell's picture left with its table";
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(tableIn(doc(), body()->linkedText()), table);
+  EXPECT_TRUE(floats(picture));
+  EXPECT_EQ(cellObject(doc(), table), picture);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_FALSE(floats(picture));
+  layoutAll(body());
+  std::vector<KwpFrame*> pictures;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+    layoutAll(body());
+    KwpFrame* pasted = tableIn(doc(), body()->linkedText());
+    ASSERT_NE(pasted, nullptr);
+    KwpFrame* inCell = cellObject(doc(), pasted);
+    ASSERT_NE(inCell, nullptr) << "the cell's picture came with the table";
+    EXPECT_EQ(inCell->m_nType, kKwpFramePicture);
+    EXPECT_NE(inCell, picture);
+    EXPECT_TRUE(floats(inCell));
+    pictures.push_back(inCell);
+  }
+  EXPECT_NE(pictures[0], pictures[1]) << "each paste has a picture of its own";
+  KwpClipBlock::setCurrent(nullptr);
+  caret().setMode(kKwpCaretNone);
+}
+
 // A selected table dragged right before or right after a table (to the
 // end of the line before one, or to the start of the line after one) is
 // refused: nothing changes and no undo step is left. It moved a copy of
