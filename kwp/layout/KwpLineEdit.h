@@ -64,6 +64,13 @@ void removeRangeMarkChars(KwpFrame* frame);
 int32_t removeAnchorChar(KwpDoc* doc, KwpLine* line, int32_t index, int32_t mode);
 // Deep copies for paste; null for frames whose content cannot be copied.
 KwpFrame* cloneFrame(KwpDoc* doc, KwpFrame* frame, const KwpCloneContext* context);
+// After cloneFrame: the object anchors in the cells of the copy's tables
+// (tables of its groups, and of the objects copied with it, listed in
+// placed) name copies of their own, found through lookIn (else the
+// document) and placed in placeIn (else the document's lists); each new
+// copy is added to placed. False when a copy cannot be made.
+bool cloneTableObjects(KwpDoc* doc, KwpFrame* copy, KwpFrameList* placeIn, std::vector<KwpFrame*>* placed,
+                       const KwpFrameList* lookIn);
 // Copies every line of list into out (a ring the caller owns); object
 // anchors get cloned frames with new ids. 1, or 0 on a failed clone.
 int32_t cloneLines(KwpDoc* doc, const KwpLinkedText* list, KwpLinkedText* out,

@@ -474,61 +474,6 @@ void forEachFrameLine(const KwpFrame* f, const Fn& fn, int32_t depth) {
   }
 }
 
-// The object anchors in the cells of a table copy (a group's member
-// tables too) name copies of their own: the table copy came with cells
-// naming the objects of the table it copied. The objects are found through
-// lookIn (else the document) and their copies go into placeIn and placed.
-// False when a copy cannot be made.
-bool copyCellObjects(KwpDoc* doc, KwpFrame* f, const KwpFrameList* lookIn, KwpFrameList* placeIn,
-                     std::vector<KwpFrame*>* placed, int32_t depth) {
-  if (f == nullptr || depth > 32) return true;
-  if (f->isGroup()) {
-    KwpFrameList* members = f->memberList();
-    for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
-      if (!copyCellObjects(doc, m, lookIn, placeIn, placed, depth + 1)) return false;
-    }
-    return true;
-  }
-  KwpTable* t = f->m_nType == kKwpFrameTable ? f->table() : nullptr;
-  for (KwpRow* r = t != nullptr ? t->m_pFirstRow : nullptr; r != nullptr; r = r->m_pNext) {
-    for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
-      KwpLinkedText* text = cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
-      int32_t guard = 0;
-      for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && guard < kMaxLines;
-           l = text->nextInList(l), ++guard) {
-        for (int32_t i = 0; i < l->getCount(); ++i) {
-          KwpChar* c = l->getAt(i);
-          if (c->getKind() != kKwpCharObject) continue;
-          KwpFrame* source = lookIn != nullptr ? lookIn->findById(c->code) : doc->findFrameById(c->code);
-          if (source == nullptr || source == f) continue;
-          KwpCloneContext context;
-          context.lookIn = lookIn;
-          context.placeIn = placeIn;
-          context.placed = placed;
-          KwpFrame* copy = KwpLayout::cloneFrame(doc, source, &context);
-          if (copy == nullptr) return false;
-          copy->setId(doc->issueFrameId(), 4);
-          placeIn->insertByOrder(copy, kKwpOrderAppend);
-          placed->push_back(copy);
-          c->code = static_cast<uint16_t>(copy->m_nId);
-        }
-      }
-    }
-  }
-  return true;
-}
-
-// The same for a copy and every object copied with it (its placed list
-// grows as tables inside them are met).
-bool copyTableObjects(KwpDoc* doc, KwpFrame* copy, const KwpFrameList* lookIn, KwpFrameList* placeIn,
-                      std::vector<KwpFrame*>* placed) {
-  if (!copyCellObjects(doc, copy, lookIn, placeIn, placed, 0)) return false;
-  for (size_t k = 0; k < placed->size() && k < 4096; ++k) {
-    if (!copyCellObjects(doc, (*placed)[k], lookIn, placeIn, placed, 0)) return false;
-  }
-  return true;
-}
-
 // Frames a paste into another document can place: a drawing, a picture,
 // ink, a text box or a table whose text holds no objects, notes or memos,
 // or a group of such; their text is renamed by that document's records.
@@ -606,7 +551,7 @@ bool KwpClipBlock::captureFrame(KwpDoc* doc, KwpChar* c) {
   auto dropInner = [&]() {
     for (KwpFrame* f : inner) frames->remove(f);
   };
-  if (copy != nullptr && !copyTableObjects(doc, copy, nullptr, frames, &inner)) {
+  if (copy != nullptr && !KwpLayout::cloneTableObjects(doc, copy, frames, &inner, nullptr)) {
     delete copy;
     copy = nullptr;
   }
@@ -729,7 +674,7 @@ int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool head
       context.placeIn = home;
       context.placed = &inner;
       KwpFrame* copy = own != nullptr ? KwpLayout::cloneFrame(target, const_cast<KwpFrame*>(own), &context) : nullptr;
-      if (copy != nullptr && !copyTableObjects(target, copy, frames, home, &inner)) {
+      if (copy != nullptr && !KwpLayout::cloneTableObjects(target, copy, home, &inner, frames)) {
         delete copy;
         copy = nullptr;
       }

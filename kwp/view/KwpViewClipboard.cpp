@@ -488,6 +488,19 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
     delete moved;
     return 0;
   }
+  // A table's cells come with objects of their own (the frame's own ones
+  // leave with it into the undo record); a move that does not happen takes
+  // them out again with the copy.
+  std::vector<KwpFrame*> cellObjects;
+  auto discard = [&]() {
+    for (KwpFrame* o : cellObjects) {
+      if (o->m_pOwner != nullptr) o->m_pOwner->remove(o);
+    }
+    delete moved;
+    return 0;
+  };
+  if (!KwpLayout::cloneTableObjects(m_pDoc, moved, nullptr, &cellObjects, nullptr)) return discard();
+  for (KwpFrame* o : cellObjects) o->setPage(nullptr, 7);
   moved->setPage(nullptr, 7);
   const bool undo = !undoOff();
   // The copy goes on under the object's own id: links and animations name
@@ -498,19 +511,13 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
   m_pDoc->m_selFrames.clear(false);
   const int32_t taken = undo ? m_pDoc->m_undo.deleteRangeRecorded(m_pDoc, line, line, index, index + 1)
                              : KwpLayout::deleteRange(m_pDoc, line, line, index, index + 1, false);
-  if (taken == 0 || dropLine->m_pOwner == nullptr) {
-    delete moved;
-    return 0;
-  }
+  if (taken == 0 || dropLine->m_pOwner == nullptr) return discard();
   if (dropLine == line && dropOffset > index) --dropOffset;
   moved->setId(id, 4);
   caret->setLine(dropLine, std::clamp(dropOffset, 0, dropLine->getCount()), kKwpCaretInsert, true, false);
   dropCaretLine = nullptr;
   dropCaretPending = 0;
-  if (insertObjectAtCaret(moved, nullptr, 0, nullptr, false, kKwpOrderAppend, false) == 0) {
-    delete moved;
-    return 0;
-  }
+  if (insertObjectAtCaret(moved, nullptr, 0, nullptr, false, kKwpOrderAppend, false) == 0) return discard();
   m_pDoc->setModified(true);
   return 1;
 }

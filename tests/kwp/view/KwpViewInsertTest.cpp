@@ -1655,6 +1655,68 @@ TEST_F(KwpViewInsertTest, ATableDroppedNextToATableIsRefused) {
   doc()->m_selFrames.clear(false);
 }
 
+// A table holding a picture in a cell, dragged to another place in the
+// text, arrives with a picture in that cell; undone, the table and its own
+// picture are back. Before, the moved table's cell named the picture that
+// went into the undo record with the table: it showed none.
+TEST_F(KwpViewInsertTest, ADraggedTableKeepsThePictureInItsCell) {
+  auto floats = [&](const KwpFrame* f) {
+    for (KwpFrame* g = doc()->m_floatFrames.first(); g != nullptr; g = doc()->m_floatFrames.next(g)) {
+      if (g == f) return true;
+    }
+    return false;
+  };
+  auto cellObject = [&](KwpFrame* t) -> KwpFrame* {
+    KwpCell* cell = t != nullptr && t->table() != nullptr ? t->table()->getRowAt(0)->getCellAt(0) : nullptr;
+    KwpLinkedText* text = cell != nullptr && cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharObject) return doc()->findFrameById(l->getAt(i)->code);
+      }
+    }
+    return nullptr;
+  };
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpLine* other = paragraph("xyz");
+  KwpFrame* table =
+      KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(0, 1000, 3000, 2000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  KwpLine* cellLine = paragraph(table->table()->getRowAt(0)->getCellAt(0)->m_pFrame, u"p\x01q");
+  KwpFrame* picture = pictureFrame(doc(), 300, 300);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  picture->setPage(page(), 0);
+  cellLine->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  cellLine->getAt(1)->code = static_cast<uint16_t>(picture->m_nId);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, table, 0, kKwpOrderAppend), 1);
+  layoutAll(body());
+  ASSERT_TRUE(table->isInline());
+  caret().setLine(table->m_pAnchorLine, table->m_nAnchorIndex, kKwpCaretInsert, true, false);
+  caret().mode = kKwpCaretObjects;
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(table);
+  view()->dropCaretPending = 1;
+  view()->dropCaretLine = other;
+  view()->dropCaretOffset = 1;
+  view()->dropText(nullptr, 0, false);
+  layoutAll(body());
+  KwpFrame* moved = doc()->findFrameById(table->m_nId);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(moved, table) << "a copy under the table's id arrived";
+  KwpFrame* inCell = cellObject(moved);
+  ASSERT_NE(inCell, nullptr) << "the moved table's cell shows a picture";
+  EXPECT_TRUE(floats(inCell));
+  EXPECT_NE(inCell, picture);
+  EXPECT_FALSE(floats(picture)) << "the table's own picture left with it";
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(doc()->findFrameById(table->m_nId), table);
+  EXPECT_TRUE(floats(picture));
+  EXPECT_EQ(cellObject(table), picture);
+  EXPECT_FALSE(floats(inCell));
+  caret().setMode(kKwpCaretNone);
+  doc()->m_selFrames.clear(false);
+}
+
 // An embedded object in text pasted into another document comes along when
 // its record's copy stands alone (its data is its own or shared); one whose
 // data only its own document reaches stays behind. A chart comes with the
