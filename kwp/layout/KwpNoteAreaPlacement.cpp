@@ -273,9 +273,12 @@ int32_t moveNotesToNextPage(KwpDoc* doc, KwpPage* page, int32_t noteNumber) {
   KwpFrame* body = nullptr;
   for (int32_t n = page->m_nPageNumber + 1; n <= pages->getCount() && body == nullptr; ++n) {
     KwpPage* p = pages->getAt(n);
-    KwpFrame* f = p != nullptr ? p->getFirstFrame() : nullptr;
-    // A body frame that holds no text yet still has room for notes.
-    if (f != nullptr && f->m_nType == kKwpFrameBody) body = f;
+    KwpFrameList* ring = p != nullptr ? p->bodyRing() : nullptr;
+    // The page's first body frame, also behind frames of other kinds; one
+    // that holds no text yet still has room for notes.
+    for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr && body == nullptr; f = ring->next(f)) {
+      if (f->m_nType == kKwpFrameBody) body = f;
+    }
   }
   KwpFrame* target = body != nullptr ? areaOfBody(body) : nullptr;
   if (target == nullptr || target->linkedText() == nullptr) return 0;
