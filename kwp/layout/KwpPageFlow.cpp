@@ -336,7 +336,17 @@ void applyPageBreakBefore(KwpLine* line) {
   // first time.
   if (line == nullptr) return;
   if (line->getSection() == nullptr || line->getState1()) {
-    if (KwpLineState::test(line, KwpLineState::kPageBreakBefore)) breakBefore(line);
+    if (KwpLineState::test(line, KwpLineState::kPageBreakBefore)) {
+      breakBefore(line);
+      return;
+    }
+    // A section beginning a later page sets that page up.
+    KwpFrame* frame = line->ownerFrame();
+    KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+    if (line->getSection() != nullptr && isBodyType(frame) && page != nullptr && page->m_nPageNumber >= 2 &&
+        page->getFirstTextLine() == line) {
+      if (KwpDoc* doc = frame->getDoc()) takeSectionSetUp(doc, frame, line);
+    }
     return;
   }
   KwpLine* prev = line->prevInFlow();

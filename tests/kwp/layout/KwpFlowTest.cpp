@@ -783,6 +783,35 @@ TEST_F(KwpFlowTest, ASectionFlowingOntoALaterPageSetsThatPageUp) {
   }
 }
 
+// A line that begins a section and stands first on a later page sets that
+// page up as its section says when it is laid out; on the first page, or
+// lower on its page, it changes nothing.
+TEST_F(KwpFlowTest, ASectionBeginningALaterPageSetsItUp) {
+  struct Case {
+    const char* name;
+    int32_t index;  // of the section's first line, 45 the top of page 2
+    bool setUp;
+  } cases[] = {{"first on page 2", 45, true}, {"lower on page 2", 46, false}, {"on page 1", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearFrame(body());
+    std::vector<KwpLine*> ls = lines(60);
+    layoutAll(body());
+    ASSERT_EQ(pageOf(ls[45]), 2);
+    ASSERT_EQ(doc()->getPageAt(2)->getFirstTextLine(), ls[45]);
+    KwpPage* at = doc()->getPageAt(pageOf(ls[c.index]));
+    const int32_t before = at->m_props.leftMargin;
+    KwpSection* section = new KwpSection();
+    section->marginLeft = before + 1200;
+    ls[c.index]->setSectionRecord(section);
+    doc()->addSectionLine(ls[c.index]);
+    ls[c.index]->m_nState = static_cast<uint16_t>(ls[c.index]->m_nState | 0x02);  // applied
+    KwpLayout::applyPageBreakBefore(ls[c.index]);
+    EXPECT_EQ(at->m_props.leftMargin, c.setUp ? before + 1200 : before);
+    doc()->removeSectionLine(ls[c.index]);
+  }
+}
+
 // A frame whose every line flows on keeps no empty line list: the list
 // goes and the frame has none.
 TEST_F(KwpFlowTest, AFrameWhoseLinesAllFlowOnHasNoList) {
