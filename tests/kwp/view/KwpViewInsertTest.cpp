@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "kwp/base/KwpMemo.h"
+#include "kwp/base/KwpMemoList.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
@@ -1527,6 +1529,62 @@ TEST_F(KwpViewInsertTest, ABoxHoldingAPictureIsCutAndPastedWithIt) {
   KwpClipBlock::setCurrent(nullptr);
   KwpLayoutDocState::forget(other);
   delete other;
+  caret().setMode(kKwpCaretNone);
+}
+
+// A box whose text holds a memo range, pasted in its document, comes with
+// a memo of its own: the pasted range names a new memo with the same text,
+// and the first memo keeps its one range.
+TEST_F(KwpViewInsertTest, APastedBoxHasAMemoOfItsOwn) {
+  clearFrame(body());
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  ASSERT_NE(box, nullptr);
+  box->m_rect = KrRect(0, 0, 3000, 900);
+  if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+  KwpLine* boxLine = paragraph(box, u"pqrs");
+  KwpMemo* memo = new KwpMemo(KrString("note"));
+  const int32_t id = doc()->m_memos.insertWithLowestFreeId(memo);
+  ASSERT_GE(id, 0);
+  boxLine->getAt(1)->propIndex = charProps(200, kKwpCharMemo, 1);
+  boxLine->getAt(1)->code = static_cast<uint16_t>(id);
+  boxLine->getAt(3)->propIndex = charProps(200, kKwpCharMemo, 2);
+  boxLine->getAt(3)->code = static_cast<uint16_t>(id);
+  boxLine->setFlag(kKwpLineMemoStarts, 1);
+  boxLine->setFlag(kKwpLineMemoEnds, 1);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, box, 0, kKwpOrderAppend), 1);
+  box->setPage(page(), 0);
+  layoutAll(body());
+  caret().setLine(line, 4, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->copySelection(), 1);
+  KwpLine* target = body()->linkedText()->last();
+  caret().setLine(target, target->getCount() - 1, kKwpCaretInsert, true, false);
+  const int32_t memos = doc()->m_memos.getCount();
+  ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+  KwpFrame* pasted = nullptr;
+  for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      KwpFrame* f = c->getKind() == kKwpCharObject ? doc()->findFrameById(c->code) : nullptr;
+      if (f != nullptr && f != box && f->m_nType == kKwpFrameTextBox) pasted = f;
+    }
+  }
+  ASSERT_NE(pasted, nullptr);
+  const KwpLine* copied = pasted->linkedText()->first();
+  while (copied != nullptr && copied->getCount() < 4) copied = pasted->linkedText()->nextInList(copied);
+  ASSERT_NE(copied, nullptr);
+  const int32_t named = copied->getAt(1)->code;
+  EXPECT_NE(named, id) << "a memo of its own";
+  EXPECT_EQ(copied->getAt(3)->code, named);
+  EXPECT_EQ(doc()->m_memos.getCount(), memos + 1);
+  const KwpMemo* own = doc()->m_memos.findById(named);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->text == KrString("note"));
+  EXPECT_EQ(boxLine->getAt(1)->code, id);
+  KwpClipBlock::setCurrent(nullptr);
   caret().setMode(kKwpCaretNone);
 }
 
