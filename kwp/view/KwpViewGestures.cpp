@@ -1018,11 +1018,13 @@ void KwpView::onPointerSecondDown(KwpViewerScroll* viewer, KrPainter* target, in
   if (classified != 0 && rec.hitFrame != nullptr) {
     int32_t kind = 0;
     const int32_t editing = getEditFrameKind(&kind);
-    const int32_t region = editing != 0 ? kind : 0;
+    // The region being edited: a band while one is edited, the notes while
+    // the caret is in a note area, else the body.
+    const int32_t region = editing != 0 || kind == 3 ? kind : 0;
     int32_t wanted = -1;
     switch (rec.hitFrame->m_nType) {
       case kKwpFrameBody: if (region != 0) wanted = 0; break;
-      case kKwpFrameNotes: if (region != 3 && editing != 0) wanted = 3; break;
+      case kKwpFrameNotes: if (region != 3) wanted = 3; break;
       case kKwpFrameHeader: if (region != 1) wanted = 1; break;
       case kKwpFrameFooter: if (region != 2) wanted = 2; break;
       default: break;
