@@ -508,7 +508,9 @@ bool placeableElsewhere(const KwpFrame* f, const std::vector<KwpCharProps>& reco
           foreign = !placeableElsewhere(blockFrames->findById(c->code), records, used, blockFrames, depth + 1);
           continue;
         }
-        foreign = kind == kKwpCharObject || kind == kKwpCharMark || kind == kKwpCharMemo;
+        // Memo ranges and note marks name records of their own document:
+        // the copy leaves them out, as the block's own lines do.
+        foreign = kind == kKwpCharObject;
       }
     }, 0);
     return !foreign;
@@ -520,6 +522,33 @@ bool placeableElsewhere(const KwpFrame* f, const std::vector<KwpCharProps>& reco
   // A chart carries its part's bytes and makes its chart from them.
   return t == kKwpFrameLine || (t >= kKwpFrameRect && t <= kKwpFrameAngleArc) || t == kKwpFramePicture ||
          t == kKwpFrameInk || t == kKwpFrameChart;
+}
+
+// A line of a copy placed in another document without its memo range
+// marks and note marks (their records are the source's); the kinds are
+// read from the block's records, which the cells still index. False
+// without memory.
+bool dropOwnDocumentMarks(KwpLine* l, const std::vector<KwpCharProps>& records, const std::vector<uint8_t>& used) {
+  KwpItemList* cells = l->cells();
+  auto foreign = [&](const KwpChar* c) {
+    const uint16_t p = c->propIndex;
+    if (p >= records.size() || used[p] == 0) return false;
+    return records[p].kind == kKwpCharMemo || records[p].kind == kKwpCharMark;
+  };
+  bool any = false;
+  for (int32_t i = 0; cells != nullptr && i < static_cast<int32_t>(cells->count()) && !any; ++i) any = foreign(cells->cellAt(i));
+  if (!any) return true;
+  KwpItemList* kept = tryNew<KwpItemList>();
+  if (kept == nullptr) return false;
+  for (int32_t i = 0; i < static_cast<int32_t>(cells->count()); ++i) {
+    const KwpChar* c = cells->cellAt(i);
+    if (!foreign(c) && !kept->append(*c)) {
+      delete kept;
+      return false;
+    }
+  }
+  l->setCells(kept);
+  return true;
 }
 
 // The tables of a placed copy take ids of their new document.
@@ -692,6 +721,7 @@ int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool head
         if (!sameDocument) {
           rehomePictures(target, f, &addedPictures, 0);
           forEachFrameLine(f, [&](KwpLine* line) {
+            dropOwnDocumentMarks(line, charRecords, charRecordUsed);
             mapLine(target, line, &ids);
             KwpLineState::setPending(line, true);
           }, 0);

@@ -1534,7 +1534,8 @@ TEST_F(KwpViewInsertTest, ABoxHoldingAPictureIsCutAndPastedWithIt) {
 
 // A box whose text holds a memo range, pasted in its document, comes with
 // a memo of its own: the pasted range names a new memo with the same text,
-// and the first memo keeps its one range.
+// and the first memo keeps its one range. Pasted into another document it
+// comes without the range.
 TEST_F(KwpViewInsertTest, APastedBoxHasAMemoOfItsOwn) {
   clearFrame(body());
   KwpClipBlock::setCurrent(nullptr);
@@ -1584,7 +1585,44 @@ TEST_F(KwpViewInsertTest, APastedBoxHasAMemoOfItsOwn) {
   ASSERT_NE(own, nullptr);
   EXPECT_TRUE(own->text == KrString("note"));
   EXPECT_EQ(boxLine->getAt(1)->code, id);
+
+  // Into another document the box comes without the range (the memo is
+  // its document's), where before it did not come at all.
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = doc()->m_nSerial + 1;
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* there = paragraph(frame, u"q");
+  other->m_caret.setLine(there, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+  KwpFrame* arrived = nullptr;
+  for (KwpLine* l = frame->linkedText()->first(); l != nullptr; l = frame->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      KwpFrame* f = c->getKind() == kKwpCharObject ? other->findFrameById(c->code) : nullptr;
+      if (f != nullptr && f->m_nType == kKwpFrameTextBox) arrived = f;
+    }
+  }
+  ASSERT_NE(arrived, nullptr) << "the box comes into the other document";
+  std::string text;
+  for (KwpLine* l = arrived->linkedText()->first(); l != nullptr; l = arrived->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      EXPECT_NE(KwpChar::recordIn(&other->m_charProps, c->propIndex).kind, kKwpCharMemo);
+      if (c->code >= 'a' && c->code <= 'z') text += static_cast<char>(c->code);
+    }
+  }
+  EXPECT_EQ(text, "pr");
+  other->m_caret.setMode(kKwpCaretNone);
   KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
   caret().setMode(kKwpCaretNone);
 }
 
