@@ -1626,6 +1626,44 @@ TEST_F(KwpViewInsertTest, APastedBoxHasAMemoOfItsOwn) {
   caret().setMode(kKwpCaretNone);
 }
 
+// Copying a selected text box whose text anchors a picture adds no object
+// to the document: before, the picture's copy joined the document's
+// floating objects, anchored nowhere.
+TEST_F(KwpViewInsertTest, CopyingASelectedBoxAddsNoObjectToTheDocument) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  ASSERT_NE(box, nullptr);
+  box->m_rect = KrRect(0, 0, 3000, 900);
+  if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+  KwpLine* boxLine = paragraph(box, u"p\x01q");
+  KwpFrame* picture = pictureFrame(doc(), 300, 300);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  picture->setPage(page(), 0);
+  boxLine->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  boxLine->getAt(1)->code = static_cast<uint16_t>(picture->m_nId);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, box, 0, kKwpOrderAppend), 1);
+  box->setPage(page(), 0);
+  auto count = [&]() {
+    int32_t n = 0;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) ++n;
+    return n;
+  };
+  const int32_t before = count();
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(box);
+  KwpClipBlock* block = view()->captureSelection();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->kind, KwpClipBlock::kObjects);
+  ASSERT_EQ(block->frames->getCount(), 1);
+  EXPECT_EQ(count(), before);
+  KrString text;
+  block->toPlainText(&text);
+  EXPECT_GT(text.length(), 0);
+  delete block;
+  doc()->m_selFrames.clear(false);
+}
+
 // Text holding a table whose cell anchors a picture is cut and pasted
 // with the picture: each pasted table's cell names a picture of its own,
 // and the cut takes the table's picture along (undo gives it back in its
