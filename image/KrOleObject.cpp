@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <new>
+#include <utility>
 
 #include "common/context/KrFile.h"
 #include "common/context/KrFileSystem.h"
@@ -143,6 +144,35 @@ int32_t KrOleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, con
     throw;
   }
   KrFree(block);
+  if (KrFileClose(file) != 0) ok = false;
+  if (!ok) {
+    m_error = kShortWrite;
+    RemoveWritten(path);
+    return 0;
+  }
+  m_path = KrString::fromCodePage(65001, path);
+  m_ownsFile = true;
+  return 1;
+}
+
+int32_t KrOleObject::writeBytes(const uint8_t* data, uint32_t size, const char* fileName) {
+  char path[kPathCapacity];
+  if (!TempPath(fileName, path, sizeof path)) {
+    m_error = kNoFile;
+    return 0;
+  }
+  KrFile* file = KrFileOpen(path, "wb+", 0, 0, 0);
+  if (file == nullptr) {
+    RemoveWritten(path);
+    m_error = kNoFile;
+    return 0;
+  }
+  bool ok = true;
+  for (uint32_t at = 0; ok && at < size;) {
+    const uint32_t want = size - at < kBlock ? size - at : kBlock;
+    ok = KrFileWrite(file, data + at, static_cast<int32_t>(want)) == static_cast<int32_t>(want);
+    at += want;
+  }
   if (KrFileClose(file) != 0) ok = false;
   if (!ok) {
     m_error = kShortWrite;
@@ -327,6 +357,42 @@ OlePackageObject::OlePackageObject(int32_t source, int32_t content, int32_t valu
       m_mode(mode),
       m_partIsPath(partIsPath) {}
 
+OlePackageObject::OlePackageObject(int32_t source, int32_t content, int32_t value,
+                                   std::shared_ptr<const std::vector<uint8_t>> bytes, const KrString& part,
+                                   int32_t mode)
+    : KrOleObject(source, content, value),
+      m_bytes(std::move(bytes)),
+      m_package(nullptr),
+      m_part(part),
+      m_mode(mode),
+      m_partIsPath(false) {}
+
+int32_t OlePackageObject::extractHeldBytes() {
+  const std::vector<uint8_t>& held = *m_bytes;
+  if (held.empty() || held.size() > 0x7FFFFFFF) {
+    m_error = kNoPart;
+    return 0;
+  }
+  const uint32_t size = static_cast<uint32_t>(held.size());
+  if (m_mode == 0) {
+    // The compound file is read from a copy the extraction frees.
+    auto* bytes = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(size)));
+    if (bytes == nullptr) {
+      m_error = kNoPart;
+      return 0;
+    }
+    std::memcpy(bytes, held.data(), size);
+    return extractFromBytes(bytes, size);
+  }
+  if (m_mode != 3) return 0;
+  if (!m_path.isEmpty()) return 1;
+  const char* part = m_part.latin1();
+  const char* name = part != nullptr ? LastComponent(part) : "";
+  // The file keeps its part's name, inside the object's own folder.
+  if (*name == '\0' || std::strstr(name, "..") != nullptr) name = "object";
+  return writeBytes(held.data(), size, name);
+}
+
 int32_t OlePackageObject::extractFromBytes(uint8_t* bytes, uint32_t size) {
   int32_t result = 0;
   {
@@ -338,6 +404,7 @@ int32_t OlePackageObject::extractFromBytes(uint8_t* bytes, uint32_t size) {
 }
 
 int32_t OlePackageObject::extract() {
+  if (m_bytes != nullptr) return extractHeldBytes();
   const char* part = m_part.latin1();
   if (m_package == nullptr || part == nullptr || *part == '\0') {
     m_error = kNoPart;

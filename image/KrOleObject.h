@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/text/KrString.h"
 
@@ -68,6 +70,9 @@ class KrOleObject {
   // it; error 3 when it is missing.
   int32_t writeNativeOf(KrStorage* storage);
   int32_t writeFile(KrStream* stream, uint32_t from, uint32_t to, const char* fileName);
+  // Writes `size` bytes from memory to a file of that name in a folder of
+  // its own; 1 when written (path() names it), else 0 with error() set.
+  int32_t writeBytes(const uint8_t* data, uint32_t size, const char* fileName);
 
   int32_t m_source;
   int32_t m_content;
@@ -103,11 +108,17 @@ class OlePackageObject : public KrOleObject {
  public:
   OlePackageObject(int32_t source, int32_t content, int32_t value, OoxmlPackage* package,
                    const KrString& part, int32_t mode, bool partIsPath);
+  // The part's bytes taken out of their package already (shared, never
+  // changed): the object needs no package.
+  OlePackageObject(int32_t source, int32_t content, int32_t value,
+                   std::shared_ptr<const std::vector<uint8_t>> bytes, const KrString& part, int32_t mode);
   int32_t extract() override;
   int32_t mode() const override { return m_mode; }
 
  private:
   int32_t extractFromBytes(uint8_t* bytes, uint32_t size);
+  int32_t extractHeldBytes();
+  std::shared_ptr<const std::vector<uint8_t>> m_bytes;
   OoxmlPackage* m_package;  // borrowed
   KrString m_part;
   int32_t m_mode;

@@ -28,6 +28,13 @@ struct KwpCloneContext {
   // When given, the ids of the pictures the cloned frames show are added
   // (the caller's list).
   std::vector<uint32_t>* pictures = nullptr;
+  // When given, the frames anchored in a cloned frame's text are found
+  // here (by id) rather than in the document, and their clones go into
+  // placeIn rather than into the document's frame lists; placed (when
+  // given) receives each of those clones.
+  const KwpFrameList* lookIn = nullptr;
+  KwpFrameList* placeIn = nullptr;
+  std::vector<KwpFrame*>* placed = nullptr;
 };
 
 namespace KwpLayout {
@@ -57,6 +64,13 @@ void removeRangeMarkChars(KwpFrame* frame);
 int32_t removeAnchorChar(KwpDoc* doc, KwpLine* line, int32_t index, int32_t mode);
 // Deep copies for paste; null for frames whose content cannot be copied.
 KwpFrame* cloneFrame(KwpDoc* doc, KwpFrame* frame, const KwpCloneContext* context);
+// After cloneFrame: the object anchors in the cells of the copy's tables
+// (tables of its groups, and of the objects copied with it, listed in
+// placed) name copies of their own, found through lookIn (else the
+// document) and placed in placeIn (else the document's lists); each new
+// copy is added to placed. False when a copy cannot be made.
+bool cloneTableObjects(KwpDoc* doc, KwpFrame* copy, KwpFrameList* placeIn, std::vector<KwpFrame*>* placed,
+                       const KwpFrameList* lookIn);
 // Copies every line of list into out (a ring the caller owns); object
 // anchors get cloned frames with new ids. 1, or 0 on a failed clone.
 int32_t cloneLines(KwpDoc* doc, const KwpLinkedText* list, KwpLinkedText* out,

@@ -12,6 +12,7 @@
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -422,14 +423,17 @@ int32_t cloneLines(KwpDoc* doc, const KwpLinkedText* list, KwpLinkedText* out,
     for (int32_t i = 0; i < copy->getCount(); ++i) {
       KwpChar* c = copy->getAt(i);
       if (c->getKind() != kKwpCharObject) continue;
-      KwpFrame* src = doc->findFrameById(c->code);
+      const KwpFrameList* lookIn = context != nullptr ? context->lookIn : nullptr;
+      KwpFrame* src = lookIn != nullptr ? lookIn->findById(c->code) : doc->findFrameById(c->code);
       if (src == nullptr) continue;
       KwpFrame* f = cloneFrame(doc, src, context);
       if (f == nullptr) return 0;
       f->setId(doc->issueFrameId(), 4);
-      KwpFrameList* home = src->m_pOwner == &doc->m_extraFrames ? &doc->m_extraFrames
-                                                                : &doc->m_floatFrames;
+      KwpFrameList* home = context != nullptr && context->placeIn != nullptr ? context->placeIn
+                           : src->m_pOwner == &doc->m_extraFrames          ? &doc->m_extraFrames
+                                                                            : &doc->m_floatFrames;
       home->insertByOrder(f, kKwpOrderAppend);
+      if (context != nullptr && context->placed != nullptr) context->placed->push_back(f);
       c->code = static_cast<uint16_t>(f->m_nId);
     }
   }
@@ -445,6 +449,72 @@ int32_t cloneFrameRing(KwpDoc* doc, const KwpFrameList* ring, KwpFrameList* out,
     out->insertByOrder(c, c->m_nOrderKey);
   }
   return 1;
+}
+
+namespace {
+
+// The object anchors in the cells of a table copy (a group's member
+// tables too) name copies of their own. The objects are found through
+// lookIn (else the document); their copies go into placeIn (else the
+// document's list of the object) and placed. False when a copy cannot be
+// made.
+bool cloneCellObjects(KwpDoc* doc, KwpFrame* f, const KwpFrameList* lookIn, KwpFrameList* placeIn,
+                      std::vector<KwpFrame*>* placed, int32_t depth) {
+  if (f == nullptr || depth > 32) return true;
+  if (f->isGroup()) {
+    KwpFrameList* members = f->memberList();
+    for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
+      if (!cloneCellObjects(doc, m, lookIn, placeIn, placed, depth + 1)) return false;
+    }
+    return true;
+  }
+  KwpTable* t = f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+  for (KwpRow* r = t != nullptr ? t->m_pFirstRow : nullptr; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
+      KwpLinkedText* text = cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+      int32_t guard = 0;
+      for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && guard < (1 << 20);
+           l = text->nextInList(l), ++guard) {
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          KwpChar* c = l->getAt(i);
+          if (c->getKind() != kKwpCharObject) continue;
+          KwpFrame* source = lookIn != nullptr ? lookIn->findById(c->code) : doc->findFrameById(c->code);
+          if (source == nullptr || source == f) continue;
+          KwpCloneContext context;
+          context.lookIn = lookIn;
+          context.placeIn = placeIn;
+          context.placed = placed;
+          KwpFrame* copy = cloneFrame(doc, source, &context);
+          if (copy == nullptr) return false;
+          copy->setId(doc->issueFrameId(), 4);
+          KwpFrameList* home = placeIn != nullptr                              ? placeIn
+                               : source->m_pOwner == &doc->m_extraFrames ? &doc->m_extraFrames
+                                                                          : &doc->m_floatFrames;
+          home->insertByOrder(copy, kKwpOrderAppend);
+          if (placed != nullptr) placed->push_back(copy);
+          c->code = static_cast<uint16_t>(copy->m_nId);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool cloneTableObjects(KwpDoc* doc, KwpFrame* copy, KwpFrameList* placeIn, std::vector<KwpFrame*>* placed,
+                       const KwpFrameList* lookIn) {
+  if (doc == nullptr || copy == nullptr) return false;
+  std::vector<KwpFrame*> own;
+  if (placed == nullptr) placed = &own;
+  const size_t first = placed->size();
+  if (!cloneCellObjects(doc, copy, lookIn, placeIn, placed, 0)) return false;
+  // Tables inside the objects copied so far (a box in a cell) are walked
+  // too; the list grows as they are met.
+  for (size_t k = 0; k < placed->size() && k < first + 4096; ++k) {
+    if (!cloneCellObjects(doc, (*placed)[k], lookIn, placeIn, placed, 0)) return false;
+  }
+  return true;
 }
 
 KwpFrame* cloneFrame(KwpDoc* doc, KwpFrame* frame, const KwpCloneContext* context) {

@@ -245,7 +245,14 @@ int32_t moveNotesToLinkedArea(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32
   KwpFrame* area = KwpNotes::noteAreaOf(page, frame);
   KwpLine* first = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, noteNumber);
   if (area == nullptr || first == nullptr || first->ownerFrame() != area) return 0;
-  KwpFrame* nextBody = nextBodyFrame(doc, frame);
+  // The chain's next body frame; without one a page goes in after this
+  // one and the chain is followed again.
+  KwpFrame* nextBody = nextLinkedFrame(frame);
+  if (nextBody == nullptr || nextBody->m_nType != kKwpFrameBody) {
+    KwpFrame* added = insertPage(doc, page->m_nPageNumber, false, true, false);
+    nextBody = nextLinkedFrame(frame);
+    if (nextBody == nullptr || nextBody->m_nType != kKwpFrameBody) nextBody = added;
+  }
   KwpFrame* target = nextBody != nullptr ? areaOfBody(nextBody) : nullptr;
   if (target == nullptr || target == area || !moveLinesToFrame(first, target)) return 0;
   keepOrDrop(doc, area);
@@ -266,9 +273,12 @@ int32_t moveNotesToNextPage(KwpDoc* doc, KwpPage* page, int32_t noteNumber) {
   KwpFrame* body = nullptr;
   for (int32_t n = page->m_nPageNumber + 1; n <= pages->getCount() && body == nullptr; ++n) {
     KwpPage* p = pages->getAt(n);
-    KwpFrame* f = p != nullptr ? p->getFirstFrame() : nullptr;
-    // A body frame that holds no text yet still has room for notes.
-    if (f != nullptr && f->m_nType == kKwpFrameBody) body = f;
+    KwpFrameList* ring = p != nullptr ? p->bodyRing() : nullptr;
+    // The page's first body frame, also behind frames of other kinds; one
+    // that holds no text yet still has room for notes.
+    for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr && body == nullptr; f = ring->next(f)) {
+      if (f->m_nType == kKwpFrameBody) body = f;
+    }
   }
   KwpFrame* target = body != nullptr ? areaOfBody(body) : nullptr;
   if (target == nullptr || target->linkedText() == nullptr) return 0;

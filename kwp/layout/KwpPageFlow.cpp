@@ -13,6 +13,7 @@
 #include "kwp/model/document/KwpRangeList.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpKeepRules.h"
 #include "kwp/layout/KwpLineGeometry.h"
@@ -105,6 +106,13 @@ bool endsInPageBreak(KwpFrame* frame, KwpPage* page) {
          page->getPageProps()->columnCount[0] <= 1;
 }
 
+// A frame whose lines all went on keeps no empty list: a frame without a
+// list is the one empty frame there is.
+void dropEmptyList(KwpFrame* frame) {
+  KwpLinkedText* list = frame != nullptr ? frame->linkedText() : nullptr;
+  if (list != nullptr && list->first() == nullptr) frame->setContent(nullptr);
+}
+
 // Gives the lines of the body frames after `frame` on its page to the front
 // of the target's list, the last frame first, so that their order holds.
 void gatherFollowingFrames(KwpFrame* frame, KwpFrame* target) {
@@ -114,7 +122,7 @@ void gatherFollowingFrames(KwpFrame* frame, KwpFrame* target) {
   for (KwpFrame* f = ring->last(); f != nullptr && f != frame; f = ring->prev(f)) {
     KwpLinkedText* src = f->linkedText();
     if (f == target || !isBodyType(f) || src == nullptr || src->first() == nullptr) continue;
-    moveLinesToFrame(src->first(), target);
+    if (moveLinesToFrame(src->first(), target)) dropEmptyList(f);
   }
 }
 
@@ -137,6 +145,7 @@ int32_t flowIntoNewOrNext(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* 
     unplaceRest(doc, frame, line);
     return 0;
   }
+  dropEmptyList(frame);
   return 1;
 }
 
@@ -245,13 +254,30 @@ int32_t flowToNextPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* lin
       unplaceRest(doc, frame, line);
       return 0;
     }
+    dropEmptyList(frame);
+    // In Word layout a section that now begins a later page sets that page
+    // up, as it does a page made for it.
+    KwpPage* nextPage = next->storedPage();
+    if (KwpLayoutDocState::wordLayout(doc) && nextPage != nullptr && nextPage->m_nPageNumber >= 2 &&
+        nextPage->getFirstTextLine() == line && takeSectionSetUp(doc, next, line) == nullptr) {
+      unplaceRest(doc, line->ownerFrame(), line);
+      return 0;
+    }
     return 1;
   }
   if (frame->m_nType == kKwpFrameCell) {
-    KwpFrame* next = KwpFrame::nextInFlow(frame);
-    if (next != nullptr && moveLinesToFrame(line, next)) return 1;
-    // No table model to continue the cell on the next page: the rest stays
-    // unplaced rather than being tried again unchanged.
+    // The cell's text goes on in the piece that continues the cell.
+    KwpFrame* next = nextLinkedFrame(frame);
+    if (next != nullptr && next != frame && moveLinesToFrame(line, next)) return 1;
+    // A first or middle piece that nothing continues is whole, or the last
+    // piece, from now on; it keeps its text.
+    KwpCell* cell = frame->m_pCell;
+    if (next == nullptr && cell != nullptr && (cell->m_nPieceState == 1 || cell->m_nPieceState == 2)) {
+      cell->m_nPieceState = cell->m_nPieceState == 1 ? 0 : 3;
+      return 1;
+    }
+    // Otherwise the rest stays unplaced rather than being tried again
+    // unchanged.
     unplaceRest(doc, frame, line);
     return 0;
   }
@@ -310,7 +336,17 @@ void applyPageBreakBefore(KwpLine* line) {
   // first time.
   if (line == nullptr) return;
   if (line->getSection() == nullptr || line->getState1()) {
-    if (KwpLineState::test(line, KwpLineState::kPageBreakBefore)) breakBefore(line);
+    if (KwpLineState::test(line, KwpLineState::kPageBreakBefore)) {
+      breakBefore(line);
+      return;
+    }
+    // A section beginning a later page sets that page up.
+    KwpFrame* frame = line->ownerFrame();
+    KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+    if (line->getSection() != nullptr && isBodyType(frame) && page != nullptr && page->m_nPageNumber >= 2 &&
+        page->getFirstTextLine() == line) {
+      if (KwpDoc* doc = frame->getDoc()) takeSectionSetUp(doc, frame, line);
+    }
     return;
   }
   KwpLine* prev = line->prevInFlow();

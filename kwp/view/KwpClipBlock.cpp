@@ -446,33 +446,6 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
 
 namespace {
 
-// Whether copying the frame would copy frames anchored in its own text
-// (a box holding a picture, a group holding such a box): those copies
-// would join the document's lists on their own, so such a frame is not
-// carried.
-bool holdsAnchors(const KwpFrame* f, int32_t depth) {
-  if (f == nullptr || depth > 32) return true;
-  if (f->isGroup()) {
-    const KwpFrameList* members = f->memberList();
-    for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
-      if (holdsAnchors(m, depth + 1)) return true;
-    }
-    return false;
-  }
-  if (!f->isTextBearing()) return false;
-  const KwpLinkedText* text = f->linkedText();
-  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
-    for (int32_t i = 0; i < l->getCount(); ++i) {
-      if (l->getAt(i)->getKind() == kKwpCharObject) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-namespace {
-
 // Every text line a frame holds: a box's lines, each cell's lines of a
 // table, the lines of a group's members.
 template <class Fn>
@@ -508,27 +481,36 @@ void forEachFrameLine(const KwpFrame* f, const Fn& fn, int32_t depth) {
 // not the current document's pool); records the block lacks count as
 // foreign.
 bool placeableElsewhere(const KwpFrame* f, const std::vector<KwpCharProps>& records,
-                        const std::vector<uint8_t>& used, int32_t depth) {
+                        const std::vector<uint8_t>& used, const KwpFrameList* blockFrames, int32_t depth) {
   if (f == nullptr || depth > 32) return false;
   if (f->isGroup()) {
     const KwpFrameList* members = f->memberList();
     for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
-      if (!placeableElsewhere(m, records, used, depth + 1)) return false;
+      if (!placeableElsewhere(m, records, used, blockFrames, depth + 1)) return false;
     }
     return true;
   }
   const uint8_t t = f->m_nType;
   if (t == kKwpFrameTextBox || t == kKwpFrameTable) {
+    // An object anchored in a box's or a cell's text comes when it can
+    // come itself.
     bool foreign = false;
     forEachFrameLine(f, [&](const KwpLine* l) {
       for (int32_t i = 0; i < l->getCount() && !foreign; ++i) {
-        const uint16_t p = l->getAt(i)->propIndex;
+        const KwpChar* c = l->getAt(i);
+        const uint16_t p = c->propIndex;
         if (p >= records.size() || used[p] == 0) {
           foreign = true;
           break;
         }
         const uint8_t kind = records[p].kind;
-        foreign = kind == kKwpCharObject || kind == kKwpCharMark || kind == kKwpCharMemo;
+        if (kind == kKwpCharObject && blockFrames != nullptr) {
+          foreign = !placeableElsewhere(blockFrames->findById(c->code), records, used, blockFrames, depth + 1);
+          continue;
+        }
+        // Memo ranges and note marks name records of their own document:
+        // the copy leaves them out, as the block's own lines do.
+        foreign = kind == kKwpCharObject;
       }
     }, 0);
     return !foreign;
@@ -540,6 +522,33 @@ bool placeableElsewhere(const KwpFrame* f, const std::vector<KwpCharProps>& reco
   // A chart carries its part's bytes and makes its chart from them.
   return t == kKwpFrameLine || (t >= kKwpFrameRect && t <= kKwpFrameAngleArc) || t == kKwpFramePicture ||
          t == kKwpFrameInk || t == kKwpFrameChart;
+}
+
+// A line of a copy placed in another document without its memo range
+// marks and note marks (their records are the source's); the kinds are
+// read from the block's records, which the cells still index. False
+// without memory.
+bool dropOwnDocumentMarks(KwpLine* l, const std::vector<KwpCharProps>& records, const std::vector<uint8_t>& used) {
+  KwpItemList* cells = l->cells();
+  auto foreign = [&](const KwpChar* c) {
+    const uint16_t p = c->propIndex;
+    if (p >= records.size() || used[p] == 0) return false;
+    return records[p].kind == kKwpCharMemo || records[p].kind == kKwpCharMark;
+  };
+  bool any = false;
+  for (int32_t i = 0; cells != nullptr && i < static_cast<int32_t>(cells->count()) && !any; ++i) any = foreign(cells->cellAt(i));
+  if (!any) return true;
+  KwpItemList* kept = tryNew<KwpItemList>();
+  if (kept == nullptr) return false;
+  for (int32_t i = 0; i < static_cast<int32_t>(cells->count()); ++i) {
+    const KwpChar* c = cells->cellAt(i);
+    if (!foreign(c) && !kept->append(*c)) {
+      delete kept;
+      return false;
+    }
+  }
+  l->setCells(kept);
+  return true;
 }
 
 // The tables of a placed copy take ids of their new document.
@@ -558,14 +567,44 @@ void renumberTables(KwpDoc* target, KwpFrame* f, int32_t depth) {
 
 bool KwpClipBlock::captureFrame(KwpDoc* doc, KwpChar* c) {
   KwpFrame* source = doc->findFrameById(c->code);
-  if (source == nullptr || holdsAnchors(source, 0)) return false;
+  if (source == nullptr) return false;
   if (frames == nullptr && (frames = tryNew<KwpFrameList>()) == nullptr) return false;
-  KwpFrame* copy = KwpLayout::cloneFrame(doc, source, nullptr);
-  if (copy == nullptr) return false;
+  // The objects anchored in the frame's own text (a box holding a picture)
+  // are copied into the block too, under new identifiers its copy's text
+  // takes; they join no list of the document.
+  std::vector<KwpFrame*> inner;
+  KwpCloneContext context;
+  context.placeIn = frames;
+  context.placed = &inner;
+  KwpFrame* copy = KwpLayout::cloneFrame(doc, source, &context);
+  auto dropInner = [&]() {
+    for (KwpFrame* f : inner) frames->remove(f);
+  };
+  if (copy != nullptr && !KwpLayout::cloneTableObjects(doc, copy, frames, &inner, nullptr)) {
+    delete copy;
+    copy = nullptr;
+  }
+  if (copy == nullptr) {
+    dropInner();
+    return false;
+  }
+  for (KwpFrame* f : inner) {
+    if (f->m_nType == kKwpFrameEmbedded && f->content() == nullptr) {
+      // An embedded object whose record cannot be copied would come back
+      // as its preview alone.
+      delete copy;
+      dropInner();
+      return false;
+    }
+    f->setPage(nullptr, 7);
+    f->m_pAnchorLine = nullptr;
+    forEachFrameLine(f, [&](const KwpLine* l) { keepRecords(doc, l); }, 0);
+  }
   // An embedded object whose record cannot be copied would come back as
   // its preview alone: it is not carried.
   if (source->m_nType == kKwpFrameEmbedded && source->content() != nullptr && copy->content() == nullptr) {
     delete copy;
+    dropInner();
     return false;
   }
   copy->setPage(nullptr, 7);
@@ -654,18 +693,42 @@ int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool head
       KwpChar* c = l->getAt(i);
       if (c->getKind() != kKwpCharObject) continue;
       const KwpFrame* own = frameById(c->code);
-      if (!sameDocument && !placeableElsewhere(own, charRecords, charRecordUsed, 0)) own = nullptr;
+      if (!sameDocument && !placeableElsewhere(own, charRecords, charRecordUsed, frames, 0)) own = nullptr;
       // Each paste places copies of its own: the block may be pasted again.
-      KwpFrame* copy = own != nullptr ? KwpLayout::cloneFrame(target, const_cast<KwpFrame*>(own), nullptr) : nullptr;
-      if (copy != nullptr && !sameDocument) {
-        rehomePictures(target, copy, &addedPictures, 0);
-        forEachFrameLine(copy, [&](KwpLine* line) {
-          mapLine(target, line, &ids);
-          KwpLineState::setPending(line, true);
-        }, 0);
+      // The objects anchored in a copied box's text are the block's too;
+      // their copies join the target's list beside it.
+      std::vector<KwpFrame*> inner;
+      KwpCloneContext context;
+      context.lookIn = frames;
+      context.placeIn = home;
+      context.placed = &inner;
+      KwpFrame* copy = own != nullptr ? KwpLayout::cloneFrame(target, const_cast<KwpFrame*>(own), &context) : nullptr;
+      if (copy != nullptr && !KwpLayout::cloneTableObjects(target, copy, home, &inner, frames)) {
+        delete copy;
+        copy = nullptr;
       }
-      // A pasted table is a table of its own.
-      if (copy != nullptr) renumberTables(target, copy, 0);
+      if (copy == nullptr) {
+        for (KwpFrame* f : inner) home->remove(f);
+        inner.clear();
+      }
+      for (KwpFrame* f : inner) {
+        f->setPage(nullptr, 7);
+        if (placed != nullptr) placed->push_back(f);
+        ++count;
+      }
+      if (copy != nullptr) inner.push_back(copy);
+      for (KwpFrame* f : inner) {
+        if (!sameDocument) {
+          rehomePictures(target, f, &addedPictures, 0);
+          forEachFrameLine(f, [&](KwpLine* line) {
+            dropOwnDocumentMarks(line, charRecords, charRecordUsed);
+            mapLine(target, line, &ids);
+            KwpLineState::setPending(line, true);
+          }, 0);
+        }
+        // A pasted table is a table of its own.
+        renumberTables(target, f, 0);
+      }
       if (copy == nullptr) {
         drop[static_cast<size_t>(i)] = 1;
         dropped = true;

@@ -40,6 +40,32 @@
 
 namespace {
 
+// The memos named in a pasted frame's text (a box's lines, each cell's
+// lines of a table, a group's members) become memos of their own.
+void adoptFrameMemos(KwpDoc* doc, KwpFrame* f, int32_t depth) {
+  if (f == nullptr || depth > 32) return;
+  if (f->isGroup()) {
+    KwpFrameList* members = f->memberList();
+    for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m))
+      adoptFrameMemos(doc, m, depth + 1);
+    return;
+  }
+  if (f->isTextBearing()) {
+    doc->adoptPastedMemos(f->linkedText());
+    return;
+  }
+  KwpTable* t = f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+  for (KwpRow* r = t != nullptr ? t->m_pFirstRow : nullptr; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
+      if (cell->m_pFrame != nullptr) doc->adoptPastedMemos(cell->m_pFrame->linkedText());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Takes the note references out of lines about to go where notes cannot.
 void dropNoteReferences(KwpLinkedText* lines) {
   for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
@@ -248,8 +274,13 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
       if (f->m_pOwner != nullptr) f->m_pOwner->remove(f);
     }
   };
-  // Memos that come with the text become memos of their own.
+  // Memos that come with the text become memos of their own, those in the
+  // text of its boxes and tables too (which come from another document only
+  // without memos).
   m_pDoc->adoptPastedMemos(lines);
+  if (block->sourceStamp == m_pDoc->m_nSerial) {
+    for (KwpFrame* f : placed) adoptFrameMemos(m_pDoc, f, 0);
+  }
   KwpLine* startLine = caret->caretLine;
   const int32_t startOffset = caret->caretOffset;
   // The line before the insertion point stays where it is: the start of
@@ -488,6 +519,19 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
     delete moved;
     return 0;
   }
+  // A table's cells come with objects of their own (the frame's own ones
+  // leave with it into the undo record); a move that does not happen takes
+  // them out again with the copy.
+  std::vector<KwpFrame*> cellObjects;
+  auto discard = [&]() {
+    for (KwpFrame* o : cellObjects) {
+      if (o->m_pOwner != nullptr) o->m_pOwner->remove(o);
+    }
+    delete moved;
+    return 0;
+  };
+  if (!KwpLayout::cloneTableObjects(m_pDoc, moved, nullptr, &cellObjects, nullptr)) return discard();
+  for (KwpFrame* o : cellObjects) o->setPage(nullptr, 7);
   moved->setPage(nullptr, 7);
   const bool undo = !undoOff();
   // The copy goes on under the object's own id: links and animations name
@@ -498,19 +542,13 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
   m_pDoc->m_selFrames.clear(false);
   const int32_t taken = undo ? m_pDoc->m_undo.deleteRangeRecorded(m_pDoc, line, line, index, index + 1)
                              : KwpLayout::deleteRange(m_pDoc, line, line, index, index + 1, false);
-  if (taken == 0 || dropLine->m_pOwner == nullptr) {
-    delete moved;
-    return 0;
-  }
+  if (taken == 0 || dropLine->m_pOwner == nullptr) return discard();
   if (dropLine == line && dropOffset > index) --dropOffset;
   moved->setId(id, 4);
   caret->setLine(dropLine, std::clamp(dropOffset, 0, dropLine->getCount()), kKwpCaretInsert, true, false);
   dropCaretLine = nullptr;
   dropCaretPending = 0;
-  if (insertObjectAtCaret(moved, nullptr, 0, nullptr, false, kKwpOrderAppend, false) == 0) {
-    delete moved;
-    return 0;
-  }
+  if (insertObjectAtCaret(moved, nullptr, 0, nullptr, false, kKwpOrderAppend, false) == 0) return discard();
   m_pDoc->setModified(true);
   return 1;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -111,6 +112,50 @@ void endCornerDrag(KwpTableSelection& sel) {
   if (sel.dragState() == 3) sel.setDragState(0);
 }
 
+// Whether frame a lies below frame b in the stacking order: by place in
+// their list when they share one, else by their order keys.
+bool liesBelow(const KwpFrame* a, const KwpFrame* b) {
+  if (a->m_pOwner != nullptr && a->m_pOwner == b->m_pOwner) {
+    for (const KwpFrame* f = a->m_pOwner->first(); f != nullptr; f = a->m_pOwner->next(f)) {
+      if (f == a) return true;
+      if (f == b) return false;
+    }
+    return false;
+  }
+  return a->m_nOrderKey < b->m_nOrderKey;
+}
+
+// A tap in multi-select adds the frame to the object selection: never a
+// frame inline with text, a table outside slides, or to a lone inline
+// object; never an eleventh object (the host hears of the limit and the
+// selection stays) nor one from another page than the last selected. The
+// selection is kept front to back. A tap that adds nothing for any other
+// reason ends the multi-selection with an empty selection.
+void addToMultiSelection(KwpView* view, KwpDoc* doc, KwpFrame* f) {
+  KwpObjRing& sel = doc->m_selFrames;
+  KwpFrame* last = sel.lastItem();
+  if (sel.getCount() >= 10) {
+    view->setMultiSelect(true);
+    KwpPostCoreNotify(1);
+    return;
+  }
+  const bool refused = f->isInline() || (f->m_nType == kKwpFrameTable && doc->m_nViewKind != 3) ||
+                       (sel.getCount() == 1 && sel.firstItem()->isInline()) ||
+                       (last != nullptr && last->getPage() != f->getPage());
+  if (refused) {
+    view->clearSelection();
+    view->setMultiSelect(false);
+    return;
+  }
+  for (KwpObjNode* n = sel.firstNode(); n != nullptr; n = sel.nextNode(n)) {
+    if (n->item != nullptr && liesBelow(n->item, f)) {
+      sel.insertNodeBefore(n, KwpObjNode::create(f));
+      return;
+    }
+  }
+  sel.append(f);
+}
+
 }  // namespace
 
 void KwpView::resetPointerState() {
@@ -157,6 +202,10 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   KwpPointerState& rec = pointerRecord;
   downOriginX = originX;
   downOriginY = originY;
+  // A drag whose release never came leaves the screen as it was before it.
+  if (pointerMode == 0 && (pointerState == 6 || pointerState == 7 || pointerState == 18 || pointerState == 20)) {
+    endDragFeedback();
+  }
   // A slide show takes presses only for the pen and the object eraser.
   if ((dualView != 0 || showRunning()) && !drawingToolActive() &&
       !(pointerMode != 15 && m_pDoc->m_pen.mode == 9)) {
@@ -247,8 +296,10 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   env.pressPointSet = true;
   dragCur = KrPoint(x, y);
   // With cells of the table selected (and no object), a press on the
-  // table is a tap or a pan: the release picks the cell under it.
+  // table is a tap or a pan in object mode: the release picks the cell
+  // under it.
   if (m_pDoc->m_selFrames.firstItem() == nullptr && holdsCellsOf(m_pDoc->m_tableSel, rec.hitFrame)) {
+    pointerMode = 0;
     prevPointerState = pointerState;
     pointerState = 10;
     return;
@@ -307,6 +358,13 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       const bool textFrame = f != nullptr && (f->m_nType == kKwpFrameBody || f->m_nType == kKwpFrameNotes ||
                                               f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter);
       const bool isSelected = f != nullptr && m_pDoc->m_selFrames.findNode(f) != nullptr;
+      if (multiSelect != 0 && f != nullptr && !isSelected && !textFrame) {
+        // In multi-select a press on another object is a tap or a pan: the
+        // release adds the object to the selection.
+        prevPointerState = pointerState;
+        pointerState = 10;
+        return;
+      }
       if ((f != nullptr && !isSelected && rec.hitKind != kKwpHitText && rec.hitKind != kKwpHitObjectText &&
            !bearsText(f)) ||
           textFrame) {
@@ -802,8 +860,12 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       rec.classifyTap(false);
       return;
     }
-    clearSelection();
-    m_pDoc->m_selFrames.append(rec.hitFrame);
+    if (multiSelect != 0) {
+      if (m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr) addToMultiSelection(this, m_pDoc, rec.hitFrame);
+    } else {
+      clearSelection();
+      m_pDoc->m_selFrames.append(rec.hitFrame);
+    }
     redrawKind = 1;
     rec.classifyTap(false);
     return;
@@ -847,8 +909,12 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&
         m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr && !bearsText(rec.hitFrame)) {
-      if (multiSelect == 0) clearSelection();
-      if (m_pDoc->m_selFrames.getCount() < 10) m_pDoc->m_selFrames.append(rec.hitFrame);
+      if (multiSelect != 0) {
+        addToMultiSelection(this, m_pDoc, rec.hitFrame);
+      } else {
+        clearSelection();
+        m_pDoc->m_selFrames.append(rec.hitFrame);
+      }
       redrawKind = 1;
     }
     genericEnd();
@@ -952,18 +1018,21 @@ void KwpView::onPointerSecondDown(KwpViewerScroll* viewer, KrPainter* target, in
   if (classified != 0 && rec.hitFrame != nullptr) {
     int32_t kind = 0;
     const int32_t editing = getEditFrameKind(&kind);
-    const int32_t region = editing != 0 ? kind : 0;
+    // The region being edited: a band while one is edited, the notes while
+    // the caret is in a note area, else the body.
+    const int32_t region = editing != 0 || kind == 3 ? kind : 0;
     int32_t wanted = -1;
     switch (rec.hitFrame->m_nType) {
       case kKwpFrameBody: if (region != 0) wanted = 0; break;
-      case kKwpFrameNotes: if (region != 3 && editing != 0) wanted = 3; break;
+      case kKwpFrameNotes: if (region != 3) wanted = 3; break;
       case kKwpFrameHeader: if (region != 1) wanted = 1; break;
       case kKwpFrameFooter: if (region != 2) wanted = 2; break;
       default: break;
     }
     if (wanted >= 0) {
+      // Back in the body the caret goes to the page's text, as into a band.
       setHeaderFooterEditing(wanted);
-      if (wanted != 0 && rec.hitPage != nullptr) enterHeaderFooter(rec.hitPage->m_nPageNumber, wanted);
+      if (rec.hitPage != nullptr) enterHeaderFooter(rec.hitPage->m_nPageNumber, wanted);
       redrawKind = 1;
       return;
     }

@@ -129,7 +129,13 @@ KwpClipBlock* KwpView::captureSelection() {
     block->frames = new KwpFrameList();
     for (KwpObjNode* n = doc->m_selFrames.firstNode(); n != nullptr; n = doc->m_selFrames.nextNode(n)) {
       if (n->item == nullptr) continue;
-      KwpFrame* copy = KwpLayout::cloneFrame(doc, n->item, nullptr);
+      // The objects anchored in a copied box's text are copied with it and
+      // kept nowhere: the block hands the host its text, and a copy joining
+      // the document's list would be an object that no text anchors.
+      KwpFrameList inner;
+      KwpCloneContext context;
+      context.placeIn = &inner;
+      KwpFrame* copy = KwpLayout::cloneFrame(doc, n->item, &context);
       if (copy == nullptr) continue;
       // A copy is glued to nothing and holds no connector.
       copy->m_connectorStart = {nullptr, -1, -1, 0};

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/geometry/KrMath.h"
+#include "kwp/layout/KwpNotes.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
@@ -222,6 +223,9 @@ int32_t KwpView::enterHeaderFooter(int32_t pageNumber, int32_t which) {
         f = which == 1 ? page->getHeaderFrame() : page->getFooterFrame();
       }
     }
+  } else if (which == 3) {
+    // The note area the page's first frame refers to.
+    f = KwpNotes::noteAreaOf(page, page->getFirstFrame());
   } else {
     f = page->getFirstFrame();
   }

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "common/context/KrHeap.h"
 #include "image/KrOleObject.h"
 #include "officex/docx/DocxDrawing.h"
+#include "xml_parser/OoxmlPackage.h"
 
 namespace {
 
@@ -54,8 +57,32 @@ DocxOleObject::~DocxOleObject() { delete m_object; }
 
 OleObject* DocxOleObject::copyWithSource() const {
   try {
-    DocxOleObject* copy = new DocxOleObject(m_package, part(), progId());
+    std::shared_ptr<const std::vector<uint8_t>> bytes = m_bytes;
+    if (bytes == nullptr) {
+      const char* name = part().latin1();
+      if (name != nullptr && *name == '/') ++name;
+      uint32_t size = 0;
+      uint8_t* data = m_package != nullptr && name != nullptr ? m_package->loadPart(name, &size) : nullptr;
+      if (data == nullptr) {
+        // A part that cannot be read: the copy keeps to the package, as the
+        // record does, and stays in this document.
+        DocxOleObject* bound = new DocxOleObject(m_package, part(), progId());
+        bound->m_graphic = m_graphic;
+        return bound;
+      }
+      std::shared_ptr<std::vector<uint8_t>> held;
+      try {
+        held = std::make_shared<std::vector<uint8_t>>(data, data + size);
+      } catch (...) {
+        KrFree(data);
+        throw;
+      }
+      KrFree(data);
+      bytes = std::move(held);
+    }
+    DocxOleObject* copy = new DocxOleObject(nullptr, part(), progId());
     copy->m_graphic = m_graphic;
+    copy->m_bytes = std::move(bytes);
     return copy;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -64,7 +91,9 @@ OleObject* DocxOleObject::copyWithSource() const {
 
 int32_t DocxOleObject::extract() {
   if (m_object == nullptr) {
-    m_object = new OlePackageObject(KrOleObject::kPackagePart, 0, 0, m_package, part(), mode(), false);
+    m_object = m_bytes != nullptr
+                   ? new OlePackageObject(KrOleObject::kPackagePart, 0, 0, m_bytes, part(), mode())
+                   : new OlePackageObject(KrOleObject::kPackagePart, 0, 0, m_package, part(), mode(), false);
     if (m_object == nullptr) return 0;
   }
   return m_object->extract();

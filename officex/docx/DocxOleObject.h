@@ -2,11 +2,14 @@
 // of its type-28 frame, whose shape format shows the object's preview). The
 // object is a part of the package: a compound file holding the native data
 // (".bin" parts) or the embedded file itself. The package is the
-// document's and outlives the frames; a record copied by the model keeps
-// only the part's name.
+// document's and outlives the frames; a record copied by the model holds
+// the part's bytes, so that the copy needs no package (it may go into
+// another document).
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/text/KrString.h"
 #include "kwp/layout/OleObjectRecord.h"
@@ -41,11 +44,13 @@ class DocxOleObject : public OleObjectRecord {
   // 1 when the object was written out (its file is at the extraction's
   // path()).
   int32_t extract() override;
-  // The same part of the same package (the document's: the copy is for a
-  // frame of the same document); the copy extracts on its own.
+  // A copy holding the part's bytes (taken out of the package once and
+  // shared by the copies of copies); it extracts from them, without the
+  // package. When the part cannot be read, a copy over the same package.
   OleObject* copyWithSource() const override;
-  // The package is the document's: a copy is for that document only.
-  bool copyStandsAlone() const override { return false; }
+  // The record read from the document reaches its data through the
+  // document's package; a copy holds it.
+  bool copyStandsAlone() const override { return m_bytes != nullptr; }
   const KrOleObject* object() const { return m_object; }
   // The frame's account of the object (empty for a VML preview's).
   const DmlOleObject& graphic() const { return m_graphic; }
@@ -53,6 +58,7 @@ class DocxOleObject : public OleObjectRecord {
 
  private:
   DmlOleObject m_graphic;
-  OoxmlPackage* m_package;          // borrowed
+  std::shared_ptr<const std::vector<uint8_t>> m_bytes;  // the part's, in a copy
+  OoxmlPackage* m_package;          // borrowed; null in a copy holding the bytes
   KrOleObject* m_object = nullptr;  // owned, made by the first extract
 };

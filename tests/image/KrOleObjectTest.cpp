@@ -2,6 +2,8 @@
 // temporary folder, links recognised, other native data handed over, for
 // each place an object lives; damaged native data fails clearly.
 #include <gtest/gtest.h>
+#include <memory>
+#include <cstring>
 #include <zlib.h>
 
 #include <cstdio>
@@ -286,6 +288,40 @@ TEST_F(KrOleObjectTest, PackagePartsHoldTheNativeDataOrAreTheFile) {
                            false);
   EXPECT_EQ(missing.extract(), 0);
   EXPECT_EQ(missing.error(), KrOleObject::kNoPart);
+}
+
+// A part's bytes taken out of their package (a copied object of another
+// document) give the same files as the part does: its native data, or the
+// file itself under the part's name, deleted with the object; empty bytes
+// are no part.
+TEST_F(KrOleObjectTest, HeldPartBytesGiveWhatTheirPartGives) {
+  auto held = [](const std::string& text) {
+    return std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
+  };
+  {
+    OlePackageObject object(KrOleObject::kPackagePart, 0, 0, held(Compound(Native("plan.vsd", 0x30000, "VSD"))),
+                            KrString("/word/embeddings/oleObject1.bin"), 0);
+    ASSERT_EQ(object.extract(), 1);
+    EXPECT_EQ(ReadFile(object.path()), "VSD");
+  }
+  KrString extracted;
+  {
+    OlePackageObject object(KrOleObject::kPackagePart, KrOleObject::kEmbeddedFile, 0, held("PK-the-workbook"),
+                            KrString("word/embeddings/Book1.xlsx"), 3);
+    ASSERT_EQ(object.extract(), 1);
+    extracted = object.path();
+    EXPECT_EQ(ReadFile(extracted), "PK-the-workbook");
+    const char* path = extracted.latin1();
+    ASSERT_NE(path, nullptr);
+    const size_t n = std::strlen(path);
+    EXPECT_TRUE(n >= 10 && std::strcmp(path + n - 10, "Book1.xlsx") == 0) << path;
+    EXPECT_EQ(object.extract(), 1) << "taken out once";
+    EXPECT_EQ(object.path(), extracted);
+  }
+  EXPECT_FALSE(Exists(extracted));
+  OlePackageObject empty(KrOleObject::kPackagePart, 0, 0, held(""), KrString("word/none.bin"), 0);
+  EXPECT_EQ(empty.extract(), 0);
+  EXPECT_EQ(empty.error(), KrOleObject::kNoPart);
 }
 
 TEST_F(KrOleObjectTest, CorpusObjectsHandOverTheirPackagedFiles) {

@@ -1054,17 +1054,36 @@ TEST_F(DocxShapeTest, GraphicFrameObjectsCarryTheirEmbeddedPart) {
   }
   auto* record = static_cast<DocxOleObject*>(static_cast<KwpObject*>(frames[0]->content()));
   ASSERT_EQ(record->extract(), 1);
-  // A copy of the frame (a paste, a drag) keeps a record of its own over
-  // the same part: it is still taken out of the package.
+  // A copy of the frame (a paste, a drag) keeps a record of its own
+  // holding the part's bytes: it is taken out without the package, so the
+  // copy may go into another document; a copy of the copy holds them too.
+  // The record read from the file reaches them through its document.
+  EXPECT_FALSE(record->copyStandsAlone());
+  auto fileText = [](const KrString& path) {
+    std::string out;
+    const char* name = path.latin1();
+    FILE* file = name != nullptr ? std::fopen(name, "rb") : nullptr;
+    for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;) out += static_cast<char>(c);
+    if (file != nullptr) std::fclose(file);
+    return out;
+  };
   KwpFrame* copy = KwpLayout::cloneFrame(doc(), frames[0], nullptr);
   ASSERT_NE(copy, nullptr);
-  auto* copied = static_cast<DocxOleObject*>(static_cast<KwpObject*>(copy->content()));
-  ASSERT_NE(copied, nullptr);
-  EXPECT_NE(copied, record);
-  EXPECT_TRUE(copied->part() == record->part());
-  EXPECT_TRUE(copied->progId() == "Excel.Sheet.12");
-  EXPECT_TRUE(copied->graphic().relationshipId == "rIdO");
-  EXPECT_EQ(copied->extract(), 1);
+  KwpFrame* copyOfCopy = KwpLayout::cloneFrame(doc(), copy, nullptr);
+  ASSERT_NE(copyOfCopy, nullptr);
+  for (KwpFrame* c : {copy, copyOfCopy}) {
+    auto* copied = static_cast<DocxOleObject*>(static_cast<KwpObject*>(c->content()));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, record);
+    EXPECT_TRUE(copied->part() == record->part());
+    EXPECT_TRUE(copied->progId() == "Excel.Sheet.12");
+    EXPECT_TRUE(copied->graphic().relationshipId == "rIdO");
+    EXPECT_TRUE(copied->copyStandsAlone());
+    ASSERT_EQ(copied->extract(), 1);
+    ASSERT_NE(copied->object(), nullptr);
+    EXPECT_EQ(fileText(copied->object()->path()), "PK");
+  }
+  delete copyOfCopy;
   delete copy;
 }
 

@@ -1347,6 +1347,38 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
       if (l == endLine) break;
       if (budget <= 0) return false;
     }
+    // The frames anchored in the text of those frames (a box's picture)
+    // leave with them, or they would stay on the page without their box.
+    // The same for the objects of a table's cells.
+    for (size_t k = 0; k < anchored.size() && anchored.size() < 4096; ++k) {
+      const KwpFrame* holder = anchored[k].frame;
+      auto scan = [&](const KwpLinkedText* text) {
+        int32_t lines = kMaxFlowLines;
+        for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && lines-- > 0;
+             l = text->nextInList(l)) {
+          for (int32_t i = 0; i < l->getCount(); ++i) {
+            const KwpChar* c = l->getAt(i);
+            if (c->getKind() != kKwpCharObject) continue;
+            KwpFrame* f = doc->findFrameById(c->code);
+            if (f == nullptr || f == holder ||
+                (f->m_pOwner != &doc->m_floatFrames && f->m_pOwner != &doc->m_extraFrames)) {
+              continue;
+            }
+            if (std::none_of(anchored.begin(), anchored.end(),
+                             [f](const Anchored& a) { return a.frame == f; })) {
+              anchored.push_back({f, l, i});
+            }
+          }
+        }
+      };
+      if (holder->isTextBearing()) scan(holder->linkedText());
+      const KwpTable* table = holder->m_nType == kKwpFrameTable ? holder->table() : nullptr;
+      for (const KwpRow* r = table != nullptr ? table->m_pFirstRow : nullptr; r != nullptr; r = r->m_pNext) {
+        for (const KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
+          if (cell->m_pFrame != nullptr) scan(cell->m_pFrame->linkedText());
+        }
+      }
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -16,6 +16,7 @@
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -752,6 +753,79 @@ TEST_F(KwpFlowTest, APageBreakBeforeLineBeginsTheNextPage) {
   ASSERT_NE(tail, nullptr);
   EXPECT_TRUE(KwpLineState::test(head, KwpLineState::kPageBreakBefore));
   EXPECT_FALSE(KwpLineState::test(tail, KwpLineState::kPageBreakBefore));
+}
+
+// In Word layout a line that starts a section and flows to the top of an
+// existing later page sets that page up as the section says; the text the
+// page held stays on it, after the line.
+TEST_F(KwpFlowTest, ASectionFlowingOntoALaterPageSetsThatPageUp) {
+  for (bool word : {true, false}) {
+    SCOPED_TRACE(word);
+    clearFrame(body());
+    std::vector<KwpLine*> ls = lines(60);
+    layoutAll(body());
+    ASSERT_EQ(pageOf(ls[44]), 1);
+    ASSERT_EQ(pageOf(ls[45]), 2);
+    KwpPage* second = doc()->getPageAt(2);
+    const int32_t before = second->m_props.leftMargin;
+    KwpSection* section = new KwpSection();
+    section->marginLeft = before + 1500;
+    ls[44]->setSectionRecord(section);
+    doc()->addSectionLine(ls[44]);
+    KwpLayoutDocState::setWordLayout(doc(), word);
+    EXPECT_EQ(KwpLayout::flowToNextPage(doc(), doc()->getPageAt(1), body(), ls[44]), 1);
+    EXPECT_EQ(second->getFirstTextLine(), ls[44]);
+    EXPECT_EQ(second->m_props.leftMargin, word ? before + 1500 : before);
+    EXPECT_EQ(ls[45]->ownerFrame(), ls[44]->ownerFrame());
+    EXPECT_EQ(ls[44]->ownerFrame()->linkedText()->nextInList(ls[44]), ls[45]);
+    KwpLayoutDocState::setWordLayout(doc(), false);
+    doc()->removeSectionLine(ls[44]);
+  }
+}
+
+// A line that begins a section and stands first on a later page sets that
+// page up as its section says when it is laid out; on the first page, or
+// lower on its page, it changes nothing.
+TEST_F(KwpFlowTest, ASectionBeginningALaterPageSetsItUp) {
+  struct Case {
+    const char* name;
+    int32_t index;  // of the section's first line, 45 the top of page 2
+    bool setUp;
+  } cases[] = {{"first on page 2", 45, true}, {"lower on page 2", 46, false}, {"on page 1", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearFrame(body());
+    std::vector<KwpLine*> ls = lines(60);
+    layoutAll(body());
+    ASSERT_EQ(pageOf(ls[45]), 2);
+    ASSERT_EQ(doc()->getPageAt(2)->getFirstTextLine(), ls[45]);
+    KwpPage* at = doc()->getPageAt(pageOf(ls[c.index]));
+    const int32_t before = at->m_props.leftMargin;
+    KwpSection* section = new KwpSection();
+    section->marginLeft = before + 1200;
+    ls[c.index]->setSectionRecord(section);
+    doc()->addSectionLine(ls[c.index]);
+    ls[c.index]->m_nState = static_cast<uint16_t>(ls[c.index]->m_nState | 0x02);  // applied
+    KwpLayout::applyPageBreakBefore(ls[c.index]);
+    EXPECT_EQ(at->m_props.leftMargin, c.setUp ? before + 1200 : before);
+    doc()->removeSectionLine(ls[c.index]);
+  }
+}
+
+// A frame whose every line flows on keeps no empty line list: the list
+// goes and the frame has none.
+TEST_F(KwpFlowTest, AFrameWhoseLinesAllFlowOnHasNoList) {
+  clearFrame(body());
+  std::vector<KwpLine*> ls = lines(3);
+  ASSERT_EQ(KwpLayout::flowToNextPage(doc(), page(), body(), ls[0]), 1);
+  EXPECT_EQ(body()->linkedText(), nullptr);
+  ASSERT_EQ(pages(), 2);
+  KwpFrame* next = doc()->getPageAt(2)->getFirstFrame();
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next->linkedText(), nullptr);
+  EXPECT_EQ(next->linkedText()->first(), ls[0]);
+  EXPECT_EQ(next->linkedText()->last(), ls[2]);
+  body()->setContent(body()->createContent(kKwpFrameBody));
 }
 
 // An edit's relayout from a line that carries the lay-out-to-the-end bit

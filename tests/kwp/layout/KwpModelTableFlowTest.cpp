@@ -20,6 +20,7 @@
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpPageFlow.h"
 #include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
@@ -875,6 +876,50 @@ TEST_F(KwpTableRefitTest, ALastPieceTakesWhatItsFirstPieceLeavesOfTheHeight) {
   t1->m_pNextPart = nullptr;
   t2->m_pPrevPart = nullptr;
   (void)f1;
+}
+
+// A cell's text that runs out of room goes on at the front of the piece
+// that continues the cell; a first or middle piece that nothing continues
+// becomes whole or the last piece and keeps its text; a whole cell's text
+// becomes unplaced.
+TEST_F(KwpTableRefitTest, CellTextFlowsIntoThePieceThatContinuesTheCell) {
+  KwpTable* t1 = cells(1, 1000, "a");
+  KwpTable* t2 = cells(1, 300, "b");
+  t1->m_pNextPart = t2;
+  t2->m_pPrevPart = t1;
+  KwpCell* first = t1->firstCell();
+  KwpCell* last = t2->firstCell();
+  first->m_nPieceState = 1;
+  last->m_nPieceState = 3;
+  first->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+  last->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+  KwpLine* kept = first->m_pFrame->linkedText()->first();
+  KwpLine* over = paragraph(first->m_pFrame, u"over");
+  KwpLine* theirs = last->m_pFrame->linkedText()->first();
+  EXPECT_EQ(KwpLayout::flowToNextPage(doc(), page(), first->m_pFrame, over), 1);
+  EXPECT_EQ(over->ownerFrame(), last->m_pFrame);
+  EXPECT_EQ(last->m_pFrame->linkedText()->first(), over);
+  EXPECT_EQ(last->m_pFrame->linkedText()->nextInList(over), theirs);
+  EXPECT_EQ(first->m_pFrame->linkedText()->last(), kept);
+  t1->m_pNextPart = nullptr;
+  t2->m_pPrevPart = nullptr;
+
+  struct Case {
+    int32_t state, after, result;
+    bool unplaced;
+  } cases[] = {{1, 0, 1, false}, {2, 3, 1, false}, {0, 0, 0, true}, {3, 3, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    KwpCell* cell = cells(1, 1000, "a")->firstCell();
+    cell->m_nPieceState = c.state;
+    KwpLine* line = paragraph(cell->m_pFrame, u"over");
+    KwpLineState::setPending(line, false);
+    line->m_nTop = 500;
+    EXPECT_EQ(KwpLayout::flowToNextPage(doc(), page(), cell->m_pFrame, line), c.result);
+    EXPECT_EQ(cell->m_nPieceState, c.after);
+    EXPECT_EQ(line->ownerFrame(), cell->m_pFrame) << "the cell keeps its text";
+    EXPECT_EQ(line->m_nTop == kKwpLineUnplaced, c.unplaced);
+  }
 }
 
 TEST_F(KwpTableRefitTest, LoadedTablesArePreparedOnce) {

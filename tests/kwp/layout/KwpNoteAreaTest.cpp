@@ -306,6 +306,31 @@ TEST_F(KwpNoteAreaTest, NotesGoOnToANextPageWhoseBodyHasNoTextYet) {
   EXPECT_EQ(KwpNotes::noteAreaOf(doc()->getPageAt(2), empty), area);
 }
 
+// The next page's first body frame takes the note also when a frame of
+// another kind comes first in that page's ring.
+TEST_F(KwpNoteAreaTest, NotesGoOnToTheFirstBodyFrameOfTheNextPage) {
+  KwpLine* ref = referenceLine(u"body");
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  KwpFrame* next = KwpLayout::insertPage(doc(), 1, false, true, false);
+  ASSERT_NE(next, nullptr);
+  KwpPage* second = doc()->getPageAt(2);
+  KwpFrame* box = new KwpFrame();
+  box->m_nType = kKwpFrameTextBox;
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->setId(doc()->issueFrameId(), 0);
+  box->m_rect = KrRect(1440, 1701, 4000, 3000);
+  second->bodyRing()->insertBefore(second->bodyRing()->first(), box);
+  box->setPage(second, 0);
+  ASSERT_EQ(second->bodyRing()->first(), box);
+  ASSERT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 1);
+  EXPECT_EQ(doc()->getPageCount(), 2);
+  KwpLine* moved = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->ownerFrame(), KwpNotes::noteAreaOf(second, next));
+}
+
 // The area keeps the notes before the one that goes on, and gives up the
 // room the later ones took: its top comes down, its bottom stays.
 TEST_F(KwpNoteAreaTest, AnAreaThatKeepsEarlierNotesShrinksToThem) {
@@ -352,6 +377,30 @@ TEST_F(KwpNoteAreaTest, NotesOfAnEarlierColumnGoToTheNextColumnsArea) {
   // The note is no longer in the first column's area.
   EXPECT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 0);
   EXPECT_EQ(KwpLayout::moveNotesToLinkedArea(doc(), page(), body(), 1), 0);
+}
+
+// A note that leaves its area for the next one in the chain, when the
+// chain has no next body frame (the next page has none), goes on to a
+// page put in after its own.
+TEST_F(KwpNoteAreaTest, NotesWithoutANextBodyFrameGoToAPageAddedAfterTheirs) {
+  KwpLine* ref = referenceLine(u"body");
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  KwpFrame* area = KwpNotes::noteAreaOf(page(), body());
+  ASSERT_NE(area, nullptr);
+  KwpPageArray* pages = doc()->getPageSet();
+  KwpPage* bare = new KwpPage(pages);
+  ASSERT_TRUE(pages->insertAfter(1, bare, true));
+  ASSERT_EQ(doc()->getPageCount(), 2);
+  EXPECT_EQ(KwpLayout::moveNotesToLinkedArea(doc(), page(), body(), 1), 1);
+  ASSERT_EQ(doc()->getPageCount(), 3);
+  KwpLine* moved = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  ASSERT_NE(moved, nullptr);
+  KwpPage* added = doc()->getPageAt(2);
+  EXPECT_NE(added, bare);
+  EXPECT_EQ(moved->ownerFrame(), KwpNotes::noteAreaOf(added, added->getFirstFrame()));
+  EXPECT_EQ(doc()->getPageAt(3), bare);
 }
 
 // A page whose note area holds only notes carried on from the page before

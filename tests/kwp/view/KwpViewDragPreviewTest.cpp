@@ -127,6 +127,35 @@ TEST_F(KwpViewDragPreviewTest, AMoveDrawsTheSnapshotAndTheEndPutsTheScreenBack) 
   EXPECT_EQ(view()->repaintPending[0], 0);
 }
 
+// A press that comes while a move, resize, rotation or adjustment drag
+// still shows its preview (its release never came) puts the screen back
+// first; other actions leave the screen to the press.
+TEST_F(KwpViewDragPreviewTest, APressEndsTheFeedbackOfADragWithoutItsRelease) {
+  KwpFrame* f = shape(1, KrRect(1500, 1500, 3000, 3000));
+  struct Case {
+    int32_t action;
+    bool putBack;
+  } cases[] = {{6, true}, {7, true}, {18, true}, {10, false}};  // the last leaves the screen drawn on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    sel()->clear(false);
+    sel()->append(f);
+    view()->drawMoveFeedback(painterObject, sel(), 150, 0);
+    ASSERT_EQ(view()->dragPreviewCount, 1);
+    ASSERT_FALSE(untouched());
+    view()->pointerMode = 0;
+    view()->pointerState = c.action;
+    view()->pressed = 1;
+    KwpViewerScroll scroll;
+    view()->onPointerDown(&scroll, painterObject, 0, 0, 5, 5, 0, 0, 255);
+    EXPECT_EQ(untouched(), c.putBack);
+    view()->freeDragImages();
+    view()->pointerState = 0;
+    view()->pressed = 0;
+  }
+  sel()->clear(false);
+}
+
 TEST_F(KwpViewDragPreviewTest, RotationTurnsOnlyWhatCanTurn) {
   struct Case {
     const char* name;

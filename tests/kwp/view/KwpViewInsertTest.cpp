@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "kwp/base/KwpMemo.h"
+#include "kwp/base/KwpMemoList.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
@@ -1417,6 +1419,334 @@ TEST_F(KwpViewInsertTest, BoxesAndTablesPastedIntoAnotherDocumentNameItsRecords)
   delete other;
 }
 
+// Text holding a text box whose own text anchors a picture is cut and
+// pasted whole: the box comes back with a picture of its own anchored in
+// its text, and so it does pasted into another document. Before, such a
+// cut was refused and the paste had nothing to bring.
+TEST_F(KwpViewInsertTest, ABoxHoldingAPictureIsCutAndPastedWithIt) {
+  // The box's picture: the cell in the box's text names a frame of the
+  // document that is a picture, not the box, and no other paste's.
+  auto innerOf = [](KwpDoc* d, const KwpFrame* box) -> KwpFrame* {
+    const KwpLinkedText* text = box != nullptr ? box->linkedText() : nullptr;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharObject) return d->findFrameById(l->getAt(i)->code);
+      }
+    }
+    return nullptr;
+  };
+  auto boxAt = [](KwpDoc* d, KwpLinkedText* list) -> KwpFrame* {
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+        KwpFrame* f = d->findFrameById(l->getAt(i)->code);
+        if (f != nullptr && f->m_nType == kKwpFrameTextBox) return f;
+      }
+    }
+    return nullptr;
+  };
+  clearFrame(body());
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLine* line = paragraph("abcd");
+  paragraph("xyz");
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  ASSERT_NE(box, nullptr);
+  box->m_rect = KrRect(0, 0, 3000, 900);
+  if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+  KwpLine* boxLine = paragraph(box, u"p\x01q");
+  KwpFrame* picture = pictureFrame(doc(), 300, 300);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  picture->setPage(page(), 0);
+  boxLine->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  boxLine->getAt(1)->code = static_cast<uint16_t>(picture->m_nId);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, box, 0, kKwpOrderAppend), 1);
+  box->setPage(page(), 0);
+  ASSERT_EQ(innerOf(doc(), box), picture);
+  layoutAll(body());
+  caret().setLine(line, 4, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->cutSelection(), 1) << "the box is carried, so the cut is made";
+  layoutAll(body());
+  EXPECT_EQ(texts()[0], "ad~");
+  EXPECT_EQ(boxAt(doc(), body()->linkedText()), nullptr);
+  auto floats = [&](const KwpFrame* f) {
+    for (KwpFrame* g = doc()->m_floatFrames.first(); g != nullptr; g = doc()->m_floatFrames.next(g)) {
+      if (g == f) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(floats(picture)) << "the box's picture left with the box, not stayed on the page";
+  // Undone, the cut gives both back, the picture in the box's text.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(boxAt(doc(), body()->linkedText()), box);
+  EXPECT_TRUE(floats(picture));
+  EXPECT_EQ(innerOf(doc(), box), picture);
+  EXPECT_EQ(picture->m_pAnchorLine, boxLine);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_FALSE(floats(picture));
+  layoutAll(body());
+  KwpLine* target = body()->linkedText()->last();
+  caret().setLine(target, 1, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  KwpFrame* pastedBox = boxAt(doc(), body()->linkedText());
+  ASSERT_NE(pastedBox, nullptr);
+  KwpFrame* pastedPicture = innerOf(doc(), pastedBox);
+  ASSERT_NE(pastedPicture, nullptr) << "the box's picture came with it";
+  EXPECT_EQ(pastedPicture->m_nType, kKwpFramePicture);
+  EXPECT_NE(pastedPicture, picture);
+  EXPECT_EQ(pastedPicture->m_pOwner, &doc()->m_floatFrames);
+  // A second paste brings a second picture.
+  caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+  KwpFrame* again = boxAt(doc(), body()->linkedText());
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again, pastedBox);
+  EXPECT_NE(innerOf(doc(), again), pastedPicture);
+  EXPECT_NE(innerOf(doc(), again), nullptr);
+
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = doc()->m_nSerial + 1;
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* there = paragraph(frame, u"q");
+  other->m_caret.setLine(there, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+  KwpFrame* otherBox = boxAt(other, frame->linkedText());
+  ASSERT_NE(otherBox, nullptr) << "the box comes into the other document";
+  KwpFrame* otherPicture = innerOf(other, otherBox);
+  ASSERT_NE(otherPicture, nullptr) << "with its picture";
+  EXPECT_EQ(otherPicture->m_nType, kKwpFramePicture);
+  EXPECT_EQ(otherPicture->m_pOwner, &other->m_floatFrames);
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
+  caret().setMode(kKwpCaretNone);
+}
+
+// A box whose text holds a memo range, pasted in its document, comes with
+// a memo of its own: the pasted range names a new memo with the same text,
+// and the first memo keeps its one range. Pasted into another document it
+// comes without the range.
+TEST_F(KwpViewInsertTest, APastedBoxHasAMemoOfItsOwn) {
+  clearFrame(body());
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  ASSERT_NE(box, nullptr);
+  box->m_rect = KrRect(0, 0, 3000, 900);
+  if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+  KwpLine* boxLine = paragraph(box, u"pqrs");
+  KwpMemo* memo = new KwpMemo(KrString("note"));
+  const int32_t id = doc()->m_memos.insertWithLowestFreeId(memo);
+  ASSERT_GE(id, 0);
+  boxLine->getAt(1)->propIndex = charProps(200, kKwpCharMemo, 1);
+  boxLine->getAt(1)->code = static_cast<uint16_t>(id);
+  boxLine->getAt(3)->propIndex = charProps(200, kKwpCharMemo, 2);
+  boxLine->getAt(3)->code = static_cast<uint16_t>(id);
+  boxLine->setFlag(kKwpLineMemoStarts, 1);
+  boxLine->setFlag(kKwpLineMemoEnds, 1);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, box, 0, kKwpOrderAppend), 1);
+  box->setPage(page(), 0);
+  layoutAll(body());
+  caret().setLine(line, 4, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->copySelection(), 1);
+  KwpLine* target = body()->linkedText()->last();
+  caret().setLine(target, target->getCount() - 1, kKwpCaretInsert, true, false);
+  const int32_t memos = doc()->m_memos.getCount();
+  ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+  KwpFrame* pasted = nullptr;
+  for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      KwpFrame* f = c->getKind() == kKwpCharObject ? doc()->findFrameById(c->code) : nullptr;
+      if (f != nullptr && f != box && f->m_nType == kKwpFrameTextBox) pasted = f;
+    }
+  }
+  ASSERT_NE(pasted, nullptr);
+  const KwpLine* copied = pasted->linkedText()->first();
+  while (copied != nullptr && copied->getCount() < 4) copied = pasted->linkedText()->nextInList(copied);
+  ASSERT_NE(copied, nullptr);
+  const int32_t named = copied->getAt(1)->code;
+  EXPECT_NE(named, id) << "a memo of its own";
+  EXPECT_EQ(copied->getAt(3)->code, named);
+  EXPECT_EQ(doc()->m_memos.getCount(), memos + 1);
+  const KwpMemo* own = doc()->m_memos.findById(named);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->text == KrString("note"));
+  EXPECT_EQ(boxLine->getAt(1)->code, id);
+
+  // Into another document the box comes without the range (the memo is
+  // its document's), where before it did not come at all.
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = doc()->m_nSerial + 1;
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* there = paragraph(frame, u"q");
+  other->m_caret.setLine(there, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+  KwpFrame* arrived = nullptr;
+  for (KwpLine* l = frame->linkedText()->first(); l != nullptr; l = frame->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      KwpFrame* f = c->getKind() == kKwpCharObject ? other->findFrameById(c->code) : nullptr;
+      if (f != nullptr && f->m_nType == kKwpFrameTextBox) arrived = f;
+    }
+  }
+  ASSERT_NE(arrived, nullptr) << "the box comes into the other document";
+  std::string text;
+  for (KwpLine* l = arrived->linkedText()->first(); l != nullptr; l = arrived->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      EXPECT_NE(KwpChar::recordIn(&other->m_charProps, c->propIndex).kind, kKwpCharMemo);
+      if (c->code >= 'a' && c->code <= 'z') text += static_cast<char>(c->code);
+    }
+  }
+  EXPECT_EQ(text, "pr");
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
+  caret().setMode(kKwpCaretNone);
+}
+
+// Copying a selected text box whose text anchors a picture adds no object
+// to the document: before, the picture's copy joined the document's
+// floating objects, anchored nowhere.
+TEST_F(KwpViewInsertTest, CopyingASelectedBoxAddsNoObjectToTheDocument) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  ASSERT_NE(box, nullptr);
+  box->m_rect = KrRect(0, 0, 3000, 900);
+  if (box->linkedText() == nullptr) box->setContent(box->createContent(kKwpFrameTextBox));
+  KwpLine* boxLine = paragraph(box, u"p\x01q");
+  KwpFrame* picture = pictureFrame(doc(), 300, 300);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  picture->setPage(page(), 0);
+  boxLine->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  boxLine->getAt(1)->code = static_cast<uint16_t>(picture->m_nId);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, box, 0, kKwpOrderAppend), 1);
+  box->setPage(page(), 0);
+  auto count = [&]() {
+    int32_t n = 0;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) ++n;
+    return n;
+  };
+  const int32_t before = count();
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(box);
+  KwpClipBlock* block = view()->captureSelection();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->kind, KwpClipBlock::kObjects);
+  ASSERT_EQ(block->frames->getCount(), 1);
+  EXPECT_EQ(count(), before);
+  KrString text;
+  block->toPlainText(&text);
+  EXPECT_GT(text.length(), 0);
+  delete block;
+  doc()->m_selFrames.clear(false);
+}
+
+// Text holding a table whose cell anchors a picture is cut and pasted
+// with the picture: each pasted table's cell names a picture of its own,
+// and the cut takes the table's picture along (undo gives it back in its
+// cell). Before, every copy of the table named the one picture.
+TEST_F(KwpViewInsertTest, ATableHoldingAPictureIsCutAndPastedWithIt) {
+  auto tableIn = [](KwpDoc* d, KwpLinkedText* list) -> KwpFrame* {
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+        KwpFrame* f = d->findFrameById(l->getAt(i)->code);
+        if (f != nullptr && f->m_nType == kKwpFrameTable) return f;
+      }
+    }
+    return nullptr;
+  };
+  // The frame the first object cell of the table's first cell names.
+  auto cellObject = [](KwpDoc* d, KwpFrame* table) -> KwpFrame* {
+    KwpCell* cell = table != nullptr && table->table() != nullptr ? table->table()->getRowAt(0)->getCellAt(0) : nullptr;
+    KwpLinkedText* text = cell != nullptr && cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharObject) return d->findFrameById(l->getAt(i)->code);
+      }
+    }
+    return nullptr;
+  };
+  auto floats = [&](const KwpFrame* f) {
+    for (KwpFrame* g = doc()->m_floatFrames.first(); g != nullptr; g = doc()->m_floatFrames.next(g)) {
+      if (g == f) return true;
+    }
+    return false;
+  };
+  clearFrame(body());
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* table = KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(0, 1000, 3000, 2000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  KwpCell* first = table->table()->getRowAt(0)->getCellAt(0);
+  KwpLine* cellLine = paragraph(first->m_pFrame, u"p\x01q");
+  KwpFrame* picture = pictureFrame(doc(), 300, 300);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  picture->setPage(page(), 0);
+  cellLine->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  cellLine->getAt(1)->code = static_cast<uint16_t>(picture->m_nId);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, table, 0, kKwpOrderAppend), 1);
+  ASSERT_EQ(cellObject(doc(), table), picture);
+  layoutAll(body());
+  KwpLine* last = body()->linkedText()->last();
+  ASSERT_NE(last, line);
+  caret().setLine(last, 1, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->cutSelection(), 1);
+  layoutAll(body());
+  EXPECT_EQ(tableIn(doc(), body()->linkedText()), nullptr);
+  EXPECT_FALSE(floats(picture)) << "the cell's picture left with its table";
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(tableIn(doc(), body()->linkedText()), table);
+  EXPECT_TRUE(floats(picture));
+  EXPECT_EQ(cellObject(doc(), table), picture);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_FALSE(floats(picture));
+  layoutAll(body());
+  std::vector<KwpFrame*> pictures;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+    layoutAll(body());
+    KwpFrame* pasted = tableIn(doc(), body()->linkedText());
+    ASSERT_NE(pasted, nullptr);
+    KwpFrame* inCell = cellObject(doc(), pasted);
+    ASSERT_NE(inCell, nullptr) << "the cell's picture came with the table";
+    EXPECT_EQ(inCell->m_nType, kKwpFramePicture);
+    EXPECT_NE(inCell, picture);
+    EXPECT_TRUE(floats(inCell));
+    pictures.push_back(inCell);
+  }
+  EXPECT_NE(pictures[0], pictures[1]) << "each paste has a picture of its own";
+  KwpClipBlock::setCurrent(nullptr);
+  caret().setMode(kKwpCaretNone);
+}
+
 // A selected table dragged right before or right after a table (to the
 // end of the line before one, or to the start of the line after one) is
 // refused: nothing changes and no undo step is left. It moved a copy of
@@ -1455,6 +1785,68 @@ TEST_F(KwpViewInsertTest, ATableDroppedNextToATableIsRefused) {
     EXPECT_EQ(doc()->m_undo.undoCount(), steps) << "no undo step";
     EXPECT_EQ(view()->dropCaretLine, nullptr);
   }
+  caret().setMode(kKwpCaretNone);
+  doc()->m_selFrames.clear(false);
+}
+
+// A table holding a picture in a cell, dragged to another place in the
+// text, arrives with a picture in that cell; undone, the table and its own
+// picture are back. Before, the moved table's cell named the picture that
+// went into the undo record with the table: it showed none.
+TEST_F(KwpViewInsertTest, ADraggedTableKeepsThePictureInItsCell) {
+  auto floats = [&](const KwpFrame* f) {
+    for (KwpFrame* g = doc()->m_floatFrames.first(); g != nullptr; g = doc()->m_floatFrames.next(g)) {
+      if (g == f) return true;
+    }
+    return false;
+  };
+  auto cellObject = [&](KwpFrame* t) -> KwpFrame* {
+    KwpCell* cell = t != nullptr && t->table() != nullptr ? t->table()->getRowAt(0)->getCellAt(0) : nullptr;
+    KwpLinkedText* text = cell != nullptr && cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharObject) return doc()->findFrameById(l->getAt(i)->code);
+      }
+    }
+    return nullptr;
+  };
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpLine* other = paragraph("xyz");
+  KwpFrame* table =
+      KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(0, 1000, 3000, 2000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  KwpLine* cellLine = paragraph(table->table()->getRowAt(0)->getCellAt(0)->m_pFrame, u"p\x01q");
+  KwpFrame* picture = pictureFrame(doc(), 300, 300);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  picture->setPage(page(), 0);
+  cellLine->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  cellLine->getAt(1)->code = static_cast<uint16_t>(picture->m_nId);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, table, 0, kKwpOrderAppend), 1);
+  layoutAll(body());
+  ASSERT_TRUE(table->isInline());
+  caret().setLine(table->m_pAnchorLine, table->m_nAnchorIndex, kKwpCaretInsert, true, false);
+  caret().mode = kKwpCaretObjects;
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(table);
+  view()->dropCaretPending = 1;
+  view()->dropCaretLine = other;
+  view()->dropCaretOffset = 1;
+  view()->dropText(nullptr, 0, false);
+  layoutAll(body());
+  KwpFrame* moved = doc()->findFrameById(table->m_nId);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(moved, table) << "a copy under the table's id arrived";
+  KwpFrame* inCell = cellObject(moved);
+  ASSERT_NE(inCell, nullptr) << "the moved table's cell shows a picture";
+  EXPECT_TRUE(floats(inCell));
+  EXPECT_NE(inCell, picture);
+  EXPECT_FALSE(floats(picture)) << "the table's own picture left with it";
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(doc()->findFrameById(table->m_nId), table);
+  EXPECT_TRUE(floats(picture));
+  EXPECT_EQ(cellObject(table), picture);
+  EXPECT_FALSE(floats(inCell));
   caret().setMode(kKwpCaretNone);
   doc()->m_selFrames.clear(false);
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpPointerState.h"
 #include "kwp/model/caret/KwpView.h"
@@ -547,6 +549,85 @@ TEST_F(KwpViewPressTest, AShapeIsHitOnItsOutline) {
     if (c.rotation != 0) f->setRotation(c.rotation);
     EXPECT_EQ(v->hitFrame(page(), f, c.at, false, 0, false, false), c.hit ? 1 : 0) << c.name;
   }
+}
+
+
+int g_lastNotice = 0;
+void NoteNotice(int32_t code) { g_lastNotice = code; }
+
+// In multi-select a tap on another object adds it to the selection, kept
+// front to back; an eleventh object is refused with the host's notice and
+// the selection stays; a table outside slides, or any object next to a
+// lone inline one, is not added, and that tap ends the multi-selection
+// with nothing selected.
+TEST_F(KwpViewPressTest, TapsInMultiSelectAddObjectsUpToTen) {
+  paragraph("text under the objects");
+  layoutAll(body());
+  KwpView* v = view();
+  std::vector<KwpFrame*> shapes;
+  for (int i = 0; i < 11; ++i) {
+    const int32_t left = 1000 + (i % 6) * 2500, top = 1500 + (i / 6) * 3000;
+    shapes.push_back(floating(kKwpFramePicture, KrRect(left, top, left + 2000, top + 2000)));
+  }
+  KwpViewerScroll scroll;
+  auto tap = [&](const KwpFrame* f) {
+    const KrPoint at = f->m_rect.center();
+    v->onPointerDown(&scroll, nullptr, 0, 0, at.x, at.y, 0, 0, 255);
+    v->onPointerUp(&scroll, nullptr, 0, at.x, at.y, 0, 255);
+  };
+  auto reset = [&]() {
+    doc()->m_selFrames.clear(false);
+    caret().setMode(kKwpCaretNone);
+    v->pointerMode = 0;
+    v->pointerState = 0;
+  };
+  reset();
+  KwpSetCoreNotify(NoteNotice);
+  v->setMultiSelect(true);
+  tap(shapes[0]);
+  tap(shapes[1]);
+  tap(shapes[2]);
+  ASSERT_EQ(doc()->m_selFrames.getCount(), 3) << "each tap adds, none replaces";
+  // The later frames lie above: the selection runs front to back.
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), shapes[2]);
+  EXPECT_EQ(doc()->m_selFrames.lastItem(), shapes[0]);
+  for (int i = 3; i < 10; ++i) tap(shapes[i]);
+  ASSERT_EQ(doc()->m_selFrames.getCount(), 10);
+  g_lastNotice = 0;
+  tap(shapes[10]);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 10) << "an eleventh object is refused";
+  EXPECT_EQ(doc()->m_selFrames.findNode(shapes[10]), nullptr);
+  EXPECT_EQ(g_lastNotice, 1) << "the host hears of the limit";
+  EXPECT_TRUE(v->isMultiSelect());
+
+  // A table is not added outside slides: the tap ends the multi-selection.
+  reset();
+  v->setMultiSelect(true);
+  tap(shapes[0]);
+  KwpFrame* table = floating(kKwpFrameTable, KrRect(1000, 8000, 6000, 10000));
+  tap(table);
+  EXPECT_EQ(v->pointerRecord.hitFrame, table);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 0);
+  EXPECT_FALSE(v->isMultiSelect());
+
+  // A lone inline object takes no company.
+  reset();
+  KwpFrame* inlined = floating(kKwpFramePicture, KrRect(9000, 8000, 10000, 9000), true);
+  doc()->m_selFrames.append(inlined);
+  v->setMultiSelect(true);
+  tap(shapes[1]);
+  EXPECT_EQ(v->pointerRecord.hitFrame, shapes[1]);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 0);
+  EXPECT_FALSE(v->isMultiSelect());
+
+  // Outside multi-select a tap still replaces the selection.
+  reset();
+  tap(shapes[0]);
+  tap(shapes[1]);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 1);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), shapes[1]);
+  KwpSetCoreNotify(nullptr);
+  reset();
 }
 
 }  // namespace

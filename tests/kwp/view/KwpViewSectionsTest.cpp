@@ -8,6 +8,7 @@
 
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpNotes.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpSection.h"
@@ -148,6 +149,60 @@ TEST_F(KwpViewSectionsTest, EditKindAndItsNoticeOnce) {
   EXPECT_EQ(edit[1], 3);
   EXPECT_EQ(edit[2], 0);
   view()->headerFooterEditing = 0;
+}
+
+// A second press on the page's note area while the body is edited moves
+// the caret to the start of the notes, and one on the body from there goes
+// back to the start of the page's text.
+TEST_F(KwpViewSectionsTest, SecondPressesMoveBetweenTheBodyAndTheNotes) {
+  view()->zoom = 10000;
+  view()->originX = view()->originY = 0;
+  view()->pointerMode = 1;
+  KwpFrame* area = KwpNotes::createNoteFrame(body(), KrRect(1440, 14000, 10466, 15000));
+  ASSERT_NE(area, nullptr);
+  page()->secondRing()->insertByOrder(area, kKwpOrderAppend);
+  ASSERT_EQ(KwpNotes::noteAreaOf(page(), body()), area);
+  KwpLine* note = paragraph(area, u"some note text");
+  layoutAll(area);
+  auto screenOf = [&](const KwpFrame* f, int32_t dx, int32_t dy) {
+    KrPoint p(f->m_rect.left + dx, f->m_rect.top + dy);
+    view()->docToScreenPoint(page(), &p);
+    return p;
+  };
+  caret().setLine(m_line, 5, kKwpCaretInsert, true, false);
+  const KrPoint inNote = screenOf(area, 300, note->m_nTop - 50);
+  view()->onPointerSecondDown(nullptr, nullptr, 0, inNote.x, inNote.y);
+  EXPECT_EQ(caret().caretLine, note);
+  EXPECT_EQ(caret().caretOffset, 0);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert) << "no word is selected yet";
+  const KrPoint inBody = screenOf(body(), 300, 100);
+  view()->onPointerSecondDown(nullptr, nullptr, 0, inBody.x, inBody.y);
+  EXPECT_EQ(caret().caretLine, m_line);
+  EXPECT_EQ(caret().caretOffset, 0);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+  page()->secondRing()->remove(area);
+}
+
+// A second press on the body while a header or footer is edited leaves
+// the band: the host hears of it, and the caret goes to the start of the
+// page's text (a word there is not selected).
+TEST_F(KwpViewSectionsTest, ASecondPressOnTheBodyLeavesTheBandForThePagesText) {
+  view()->zoom = 10000;
+  view()->originX = view()->originY = 0;
+  view()->pointerMode = 1;
+  view()->headerFooterEditing = 1;
+  caret().setLine(m_line, 5, kKwpCaretInsert, true, false);
+  KrPoint at(body()->m_rect.left + 300, body()->m_rect.top + 100);
+  view()->docToScreenPoint(page(), &at);
+  g_notices.clear();
+  view()->onPointerSecondDown(nullptr, nullptr, 0, at.x, at.y);
+  EXPECT_EQ(view()->headerFooterEditing, 0);
+  EXPECT_EQ(g_notices, std::vector<int32_t>{9});
+  EXPECT_EQ(caret().caretLine, m_line);
+  EXPECT_EQ(caret().caretOffset, 0);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert) << "no word is selected";
+  EXPECT_EQ(view()->pointerMode, 1);
+  EXPECT_EQ(view()->redrawKind, 1);
 }
 
 }  // namespace

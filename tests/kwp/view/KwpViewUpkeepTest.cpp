@@ -335,6 +335,7 @@ TEST_F(KwpViewUpkeepTest, ATapOnATableWithSelectedCellsSelectsTheCellUnderIt) {
     const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
     view()->onPointerDown(nullptr, nullptr, 0, 0, x, y, 0, 0, 255);
     EXPECT_EQ(view()->pointerState, 10) << "a tap or a pan";
+    EXPECT_EQ(view()->pointerMode, 0) << "in object mode";
     view()->onPointerUp(nullptr, nullptr, 0, x, y, 0, 255);
     EXPECT_EQ(doc()->m_selFrames.getCount(), 0) << "the table is not selected as an object";
     ASSERT_TRUE(sel.hasBlock());
