@@ -59,7 +59,8 @@ namespace {
 // The units are gathered first and made one string at the end: a string
 // grown cell by cell copied the whole text at every step, and a large
 // sheet's copy took seconds.
-// A palette slot of the source workbook as a slot of the destination's.
+// A palette slot of the source workbook as a slot of the destination's (a
+// direct colour, past every slot, stays as it is).
 int32_t SlotAcross(int32_t slot, const xlsCopyContext& copy) {
   const xlsPalette* from = copy.sourceBook->getPalette();
   xlsPalette* to = copy.destinationBook->getPalette();
@@ -70,9 +71,10 @@ int32_t SlotAcross(int32_t slot, const xlsCopyContext& copy) {
 
 // The conditional formats of the source whose first range meets the block
 // go with the copy. The clipboard outlives the workbook it came from, so a
-// copied rule belongs to the clipboard workbook: its formulas are carried
-// into the clipboard's formula context, its differential format into the
-// clipboard's list with its colours looked up in the clipboard's palette.
+// copied rule belongs to the clipboard workbook: its formulas (the scales'
+// thresholds too) are carried into the clipboard's formula context, its
+// differential format into the clipboard's list, and its palette colours
+// are looked up in the clipboard's palette.
 void CopyConditionalFormats(xlsSheet* source, xlsSheet* target, const xlsRange& range) {
   const xlsCondFormatHolder* from = xlsCondFormatHolder::getHolder(source);
   xlsCondFormatHolder* to = xlsCondFormatHolder::getHolder(target);
@@ -100,6 +102,24 @@ void CopyConditionalFormats(xlsSheet* source, xlsSheet* target, const xlsRange& 
       // A formula the clipboard cannot hold keeps its place as an empty entry.
       for (size_t f = 0; f < rule->formulas.size(); ++f)
         rule->formulas[f] = original->formulas[f] != nullptr ? original->formulas[f]->cloneFor(&copy) : nullptr;
+      // The scales, bars and icons: their thresholds' formulas and their
+      // palette colours.
+      auto carryPoints = [&copy](std::vector<xlsCondValuePoint>* points) {
+        for (xlsCondValuePoint& point : *points)
+          if (point.formula != nullptr) point.formula = point.formula->cloneFor(&copy);
+      };
+      auto carryColours = [&copy](std::vector<int32_t>* colours) {
+        for (int32_t& c : *colours) c = SlotAcross(c, copy);
+      };
+      if (rule->colorScale != nullptr) {
+        carryPoints(&rule->colorScale->points);
+        carryColours(&rule->colorScale->colours);
+      }
+      if (rule->dataBar != nullptr) {
+        carryPoints(&rule->dataBar->points);
+        carryColours(&rule->dataBar->colours);
+      }
+      if (rule->iconSet != nullptr) carryPoints(&rule->iconSet->points);
       const xlsDxf* dxf = sourceDxfs != nullptr ? sourceDxfs->getAt(original->dxfIndex) : nullptr;
       rule->dxfIndex = -1;
       xlsDxfList* dxfs = copy.destinationBook->getDxfList();

@@ -202,6 +202,27 @@ TEST_F(FrameCondFormatTest, ACopyTakesTheFormatsMeetingItsCellsIntoTheClipboards
     ASSERT_NE(dxf->getFill(), nullptr);
     EXPECT_EQ(clip->getBook()->getPalette()->getColor(dxf->getFill()->foreColour), red);
   }
+  // A colour scale keeps its colours, looked up in the clipboard's palette.
+  const Record scale = EditRecord(0, 5, 2, 5, 8, "");
+  ASSERT_EQ(frame->setConditionalFormat(scale.data(), scale.size()), 1);
+  ASSERT_EQ(formats(frame)->getCount(), 3);
+  const xlsCondRule* sourceScale = formats(frame)->getRule(2, 0);
+  ASSERT_NE(sourceScale, nullptr);
+  ASSERT_NE(sourceScale->colorScale, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 5, 2, 5));
+  ASSERT_EQ(frame->copySelection(), 1);
+  {
+    xlsSheet* clip = xlsClipboard::getCopiedSheet();
+    ASSERT_NE(clip, nullptr);
+    const xlsCondRule* copied = xlsCondFormatHolder::getHolder(clip)->getList()->getRule(0, 0);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied->colorScale, nullptr);
+    ASSERT_EQ(copied->colorScale->colours.size(), sourceScale->colorScale->colours.size());
+    for (size_t i = 0; i < copied->colorScale->colours.size(); ++i)
+      EXPECT_EQ(clip->getBook()->getPalette()->getColor(copied->colorScale->colours[i]),
+                sourceBook->getPalette()->getColor(sourceScale->colorScale->colours[i]))
+          << i;
+  }
   // The first copy again; the rule still answers once its workbook is gone.
   ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 0, 2, 1));
   ASSERT_EQ(frame->copySelection(), 1);
