@@ -24,6 +24,12 @@
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/book/xlsSheetOperations.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/book/xlsDxf.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/formula/xlsFormula.h"
 
 // The clipboard record and the workbook it fills, with the counters that
 // outlive both.
@@ -53,6 +59,88 @@ namespace {
 // The units are gathered first and made one string at the end: a string
 // grown cell by cell copied the whole text at every step, and a large
 // sheet's copy took seconds.
+// A palette slot of the source workbook as a slot of the destination's (a
+// direct colour, past every slot, stays as it is).
+int32_t SlotAcross(int32_t slot, const xlsCopyContext& copy) {
+  const xlsPalette* from = copy.sourceBook->getPalette();
+  xlsPalette* to = copy.destinationBook->getPalette();
+  if (slot <= 0 || from == nullptr || to == nullptr || slot >= from->getCount()) return slot;
+  const int32_t mapped = to->indexOf(from->getColor(slot), true);
+  return mapped >= 0 ? mapped : slot;
+}
+
+// The conditional formats of the source whose first range meets the block
+// go with the copy. The clipboard outlives the workbook it came from, so a
+// copied rule belongs to the clipboard workbook: its formulas (the scales'
+// thresholds too) are carried into the clipboard's formula context, its
+// differential format into the clipboard's list, and its palette colours
+// are looked up in the clipboard's palette.
+void CopyConditionalFormats(xlsSheet* source, xlsSheet* target, const xlsRange& range) {
+  const xlsCondFormatHolder* from = xlsCondFormatHolder::getHolder(source);
+  xlsCondFormatHolder* to = xlsCondFormatHolder::getHolder(target);
+  if (from == nullptr || to == nullptr || source->getBook() == nullptr || target->getBook() == nullptr) return;
+  xlsCopyContext copy;
+  copy.sourceBook = source->getBook();
+  copy.destinationBook = target->getBook();
+  if (!copy.crossesBooks()) return;
+  const xlsCondFormatList* list = from->getList();
+  const xlsDxfList* sourceDxfs = copy.sourceBook->getDxfList();
+  for (int32_t i = 0; i < list->getCount(); ++i) {
+    const xlsRange* first = list->getFormatRange(i);
+    const xlsCondFormat* format = list->getFormat(i);
+    if (first == nullptr || format == nullptr || !first->intersects(range)) continue;
+    auto* clone = static_cast<xlsCondFormat*>(format->clone(nullptr));
+    if (clone == nullptr) continue;
+    clone->workbook = copy.destinationBook;
+    for (int32_t k = 0; k < clone->getRuleCount(); ++k) {
+      xlsCondRule* rule = clone->getRule(k);
+      const xlsCondRule* original = format->getRule(k);
+      if (rule == nullptr || original == nullptr) continue;
+      rule->workbook = copy.destinationBook;
+      rule->builtFormula = nullptr;
+      rule->builtTried = false;
+      // A formula the clipboard cannot hold keeps its place as an empty entry.
+      for (size_t f = 0; f < rule->formulas.size(); ++f)
+        rule->formulas[f] = original->formulas[f] != nullptr ? original->formulas[f]->cloneFor(&copy) : nullptr;
+      // The scales, bars and icons: their thresholds' formulas and their
+      // palette colours.
+      auto carryPoints = [&copy](std::vector<xlsCondValuePoint>* points) {
+        for (xlsCondValuePoint& point : *points)
+          if (point.formula != nullptr) point.formula = point.formula->cloneFor(&copy);
+      };
+      auto carryColours = [&copy](std::vector<int32_t>* colours) {
+        for (int32_t& c : *colours) c = SlotAcross(c, copy);
+      };
+      if (rule->colorScale != nullptr) {
+        carryPoints(&rule->colorScale->points);
+        carryColours(&rule->colorScale->colours);
+      }
+      if (rule->dataBar != nullptr) {
+        carryPoints(&rule->dataBar->points);
+        carryColours(&rule->dataBar->colours);
+      }
+      if (rule->iconSet != nullptr) carryPoints(&rule->iconSet->points);
+      const xlsDxf* dxf = sourceDxfs != nullptr ? sourceDxfs->getAt(original->dxfIndex) : nullptr;
+      rule->dxfIndex = -1;
+      xlsDxfList* dxfs = copy.destinationBook->getDxfList();
+      if (dxf != nullptr && dxfs == nullptr) dxfs = copy.destinationBook->createDxfList();
+      xlsDxf* own = dxf != nullptr && dxfs != nullptr ? dxf->clone() : nullptr;
+      if (own == nullptr) continue;
+      if (xlsCellFill* fill = own->getFill()) {
+        fill->foreColour = SlotAcross(fill->foreColour, copy);
+        fill->backColour = SlotAcross(fill->backColour, copy);
+      }
+      if (xlsFont* font = own->getFont())
+        font->colourIndex = static_cast<uint16_t>(SlotAcross(font->colourIndex, copy));
+      if (xlsCellBorder* border = own->getBorder()) {
+        for (uint16_t& c : border->colours) c = static_cast<uint16_t>(SlotAcross(c, copy));
+      }
+      if (dxfs->append(own)) rule->dxfIndex = dxfs->getCount() - 1;
+    }
+    to->getList()->appendFormat(clone);  // the list deletes what it cannot take
+  }
+}
+
 KrString BlockText(xlsSheet* sheet, const xlsRange& range) {
   std::vector<KrChar> units;
   const size_t limit = static_cast<size_t>(kKrStringMaxCapacity);
@@ -260,6 +348,7 @@ int32_t xlsClipboard::copySelection(xlsFrame* frame, xlsHostClipboardRecord* rec
                                               xlsSheet::kPasteAll, false);
     if (result != xlsSheet::kEditDone) return result;
     text = BlockText(sheet, range);
+    CopyConditionalFormats(sheet, target, range);
     s->kind = kKindCells;
     s->cells = 1;
   }

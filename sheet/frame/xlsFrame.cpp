@@ -1,5 +1,6 @@
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsServices.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 
 #include <algorithm>
@@ -156,6 +157,8 @@ xlsFrame::xlsFrame()
   sink.record = &RecordChartEdit;
   sink.retract = &RetractChartEdit;
   m_charts.setEditSink(sink);
+  // The model's registries make their services through the frame.
+  xlsInstallServiceFactory();
 }
 
 xlsFrame::~xlsFrame() { close(); }

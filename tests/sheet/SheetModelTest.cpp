@@ -77,6 +77,44 @@ TEST(ObjectRoot, EqualsOnlyOnZeroAndUncloneableElementsCopyAsNull) {
   EXPECT_EQ(copy.getAt(1), nullptr);
 }
 
+// A comparison that overrides one form may compare its parts through the
+// other form of theirs while its own default form is running: the parts
+// still answer for themselves.
+class OneForm : public xlsObj {
+ public:
+  explicit OneForm(int32_t v) : value(v) {}
+  int32_t compareTo(const xlsObj* o) const override { return static_cast<const OneForm*>(o)->value == value ? 0 : 1; }
+  using xlsObj::compareTo;
+  int32_t value;
+};
+class Pair : public xlsObj {
+ public:
+  Pair(int32_t a, int32_t b) : first(a), second(b) {}
+  using xlsObj::compareTo;
+  int32_t compareTo(const xlsObj* o) const override {
+    const auto* p = static_cast<const Pair*>(o);
+    // The parts asked through their mode form, which asks their own.
+    if (first.compareTo(&p->first, 2) != 0) return 1;
+    return second.compareTo(&p->second, 2);
+  }
+  OneForm first, second;
+};
+
+TEST(ObjectRoot, NestedComparisonsThroughTheDefaultFormsAnswerForEachObject) {
+  const struct {
+    int32_t a1, b1, a2, b2;
+    bool equal;
+  } cases[] = {{1, 2, 1, 2, true}, {1, 2, 1, 3, false}, {5, 2, 1, 2, false}, {0, 0, 0, 0, true}};
+  for (const auto& c : cases) {
+    const Pair x(c.a1, c.b1), y(c.a2, c.b2);
+    EXPECT_EQ(x.equals(&y), c.equal) << c.a1 << c.b1 << c.a2 << c.b2;
+    EXPECT_EQ(x.equals(&y, 4), c.equal) << "through the mode form " << c.a1 << c.b1 << c.a2 << c.b2;
+  }
+  // A class that overrides neither form still answers "different", also inside another comparison.
+  Plain p, q;
+  EXPECT_FALSE(p.equals(&q, 1));
+}
+
 TEST(Collection, GrowthSteps) {
   xlsCollection list;
   list.add(nullptr);

@@ -243,6 +243,9 @@ TEST(FormatChange, NumberFormatsAndColours) {
 
 #include "sheet/book/xlsBook.h"
 #include "sheet/base/xlsServiceRegistry.h"
+#include "sheet/frame/xlsServices.h"
+
+#include <memory>
 
 namespace {
 
@@ -256,6 +259,7 @@ class Service : public xlsObj {
 };
 
 TEST(ServiceRegistry, FindsMakesAndForgets) {
+  xlsServiceRegistry::installFactory(nullptr);  // a frame made earlier installs its own
   xlsServiceRegistry none(nullptr);
   EXPECT_EQ(none.getService(3), nullptr);  // no factory installed
   xlsServiceRegistry::installFactory([](int32_t id, void*) -> xlsObj* { return new Service(id); });
@@ -268,6 +272,35 @@ TEST(ServiceRegistry, FindsMakesAndForgets) {
   xlsObj* again = registry.getService(3);
   EXPECT_NE(again, nullptr);
   delete three;  // removal does not delete
+  xlsServiceRegistry::installFactory(nullptr);
+}
+
+TEST(ServiceRegistry, TheFramesFactoryMakesTheWorkbookSet) {
+  int owner = 0;
+  struct Case {
+    int32_t id;
+    bool made;
+  };
+  for (const Case& c : {Case{3, true}, Case{4, false}, Case{47, false}, Case{0, false}, Case{-1, false}}) {
+    SCOPED_TRACE(c.id);
+    std::unique_ptr<xlsObj> service(xlsCreateService(c.id, &owner));
+    ASSERT_EQ(service != nullptr, c.made);
+    if (!c.made) continue;
+    EXPECT_TRUE(service->isKindOf(3));
+    EXPECT_TRUE(service->isKindOf(47));
+    auto* set = static_cast<xlsBookSet*>(service.get());
+    EXPECT_EQ(set->getOwner(), &owner);
+  }
+  // Installed, it serves every registry: made once, then found.
+  xlsInstallServiceFactory();
+  {
+    xlsServiceRegistry registry(&owner);
+    xlsObj* set = registry.getService(3);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(static_cast<xlsBookSet*>(set)->getOwner(), &owner);
+    EXPECT_EQ(registry.getService(47), set);  // the first service that answers
+    EXPECT_EQ(registry.getService(4), nullptr);
+  }  // the registry deletes what it made
   xlsServiceRegistry::installFactory(nullptr);
 }
 

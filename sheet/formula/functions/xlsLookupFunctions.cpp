@@ -300,9 +300,13 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
       if (given(1) && !number(1, &r)) return true;
       if (given(2) && !number(2, &c)) return true;
       if (given(3) && !number(3, &a)) return true;
-      // An area number below 1 is no area at all.
+      // An area number below 1 is no area at all; a first argument that is
+      // already an error keeps its own.
       if (truncToInt(a) < 1) {
-        result->setError(3);
+        if (ref->isError())
+          *result = *ref;
+        else
+          result->setError(3);
         return true;
       }
       if (ref->type == xlsOperand::kUnion) {

@@ -489,6 +489,8 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
       {"=INDEX((A1:A2,D1:D3),1,1,3)", "#REF!"},
       {"=INDEX(A1:A5,1,1,0)", "#VALUE!"},
       {"=INDEX((A1:A2,D1:D3),1,1,0)", "#VALUE!"},
+      {"=INDEX(1/0,1,1,0)", "#DIV/0!"},
+      {"=INDEX(#N/A,1,1,-3)", "#N/A"},
       {"=INDEX(A1:A5,1,1,2)", "#REF!"},
       {"=INDEX(A1:A5,,1)", "#VALUE!"},
       {"=INDEX(A1:C1,,2)", "\"abc\""},

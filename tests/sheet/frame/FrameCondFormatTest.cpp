@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCondFormat.h"
+#include "sheet/book/xlsDxf.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/frame/xlsClipboard.h"
+#include "sheet/window/xlsDocWindow.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/frame/xlsFrame.h"
@@ -144,4 +149,89 @@ TEST_F(FrameCondFormatTest, RemovalCutsTheRulesOffPartOfTheirRangeAndUndoPutsThe
   EXPECT_EQ(formats(frame)->getCount(), 0);
   ASSERT_EQ(frame->redo(), 1);
   EXPECT_EQ(formats(frame)->getCount(), 1);
+}
+
+TEST_F(FrameCondFormatTest, ACopyTakesTheFormatsMeetingItsCellsIntoTheClipboardsOwnWorkbook) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // The cells above 2 in A1:A4 (a pale red fill) and the cells above 9 in D6:D7.
+  const Record above = EditRecord(0, 0, 3, 0, 0, "2");
+  ASSERT_EQ(frame->setConditionalFormat(above.data(), above.size()), 1);
+  const Record far = EditRecord(5, 3, 6, 3, 0, "9");
+  ASSERT_EQ(frame->setConditionalFormat(far.data(), far.size()), 1);
+  ASSERT_EQ(formats(frame)->getCount(), 2);
+  const xlsCondRule* sourceRule = formats(frame)->getRule(0, 0);
+  ASSERT_NE(sourceRule, nullptr);
+  xlsBook* sourceBook = frame->getBook();
+  const xlsDxf* sourceDxf = sourceBook->getDxfList()->getAt(sourceRule->dxfIndex);
+  ASSERT_NE(sourceDxf, nullptr);
+  ASSERT_NE(sourceDxf->getFill(), nullptr);
+  const uint32_t red = sourceBook->getPalette()->getColor(sourceDxf->getFill()->foreColour);
+
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int32_t formats;  // taken into the clipboard sheet
+    int32_t firstRow2;
+  };
+  const Case cases[] = {
+      {"a block inside the first format", 1, 0, 2, 1, 1, 3},
+      {"a block meeting both", 3, 0, 5, 3, 2, 3},
+      {"a block meeting neither", 0, 2, 1, 2, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    ASSERT_EQ(frame->copySelection(), 1);
+    xlsSheet* clip = xlsClipboard::getCopiedSheet();
+    ASSERT_NE(clip, nullptr);
+    const xlsCondFormatHolder* held = xlsCondFormatHolder::peekHolder(clip);
+    const int32_t count = held != nullptr ? held->getList()->getCount() : 0;
+    ASSERT_EQ(count, c.formats);
+    if (count == 0) continue;
+    EXPECT_EQ(held->getList()->getFormatRange(0)->row2, c.firstRow2);
+    // The copy is the clipboard workbook's: its rule, formula and format.
+    const xlsCondRule* rule = held->getList()->getRule(0, 0);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->workbook, clip->getBook());
+    EXPECT_EQ(held->getList()->getFormat(0)->workbook, clip->getBook());
+    EXPECT_EQ(xlsCondFormulaText(rule, 0, 0, 0), "2");
+    ASSERT_NE(clip->getBook()->getDxfList(), nullptr);
+    const xlsDxf* dxf = clip->getBook()->getDxfList()->getAt(rule->dxfIndex);
+    ASSERT_NE(dxf, nullptr);
+    ASSERT_NE(dxf->getFill(), nullptr);
+    EXPECT_EQ(clip->getBook()->getPalette()->getColor(dxf->getFill()->foreColour), red);
+  }
+  // A colour scale keeps its colours, looked up in the clipboard's palette.
+  const Record scale = EditRecord(0, 5, 2, 5, 8, "");
+  ASSERT_EQ(frame->setConditionalFormat(scale.data(), scale.size()), 1);
+  ASSERT_EQ(formats(frame)->getCount(), 3);
+  const xlsCondRule* sourceScale = formats(frame)->getRule(2, 0);
+  ASSERT_NE(sourceScale, nullptr);
+  ASSERT_NE(sourceScale->colorScale, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 5, 2, 5));
+  ASSERT_EQ(frame->copySelection(), 1);
+  {
+    xlsSheet* clip = xlsClipboard::getCopiedSheet();
+    ASSERT_NE(clip, nullptr);
+    const xlsCondRule* copied = xlsCondFormatHolder::getHolder(clip)->getList()->getRule(0, 0);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied->colorScale, nullptr);
+    ASSERT_EQ(copied->colorScale->colours.size(), sourceScale->colorScale->colours.size());
+    for (size_t i = 0; i < copied->colorScale->colours.size(); ++i)
+      EXPECT_EQ(clip->getBook()->getPalette()->getColor(copied->colorScale->colours[i]),
+                sourceBook->getPalette()->getColor(sourceScale->colorScale->colours[i]))
+          << i;
+  }
+  // The first copy again; the rule still answers once its workbook is gone.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 0, 2, 1));
+  ASSERT_EQ(frame->copySelection(), 1);
+  CloseSheetFrame();
+  xlsSheet* clip = xlsClipboard::getCopiedSheet();
+  ASSERT_NE(clip, nullptr);
+  const xlsCondRule* rule = xlsCondFormatHolder::getHolder(clip)->getList()->getRule(0, 0);
+  ASSERT_NE(rule, nullptr);
+  double v = 0;
+  ASSERT_TRUE(rule->evaluateNumber(clip, 0, 1, 0, &v));
+  EXPECT_EQ(v, 2);
 }
