@@ -548,6 +548,9 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
     case HwpCtrlId('a', 't', 'n', 'o'):
       c->property = r.readU32();
       c->number = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
+      c->numberUser = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
+      c->numberPrefix = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
+      c->numberSuffix = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
       skipDeeper(header.level);
       return;
     case HwpCtrlId('%', 'h', 'l', 'k'): {

@@ -407,6 +407,9 @@ struct Hwp50Control {
   // "nwno": the number the pages start again from (`property` the kind:
   // 0 page numbers); "atno": the number it shows.
   uint16_t number = 0;
+  // "atno": the user's character and the characters before and after the
+  // number.
+  uint16_t numberUser = 0, numberPrefix = 0, numberSuffix = 0;
   std::unique_ptr<Hwp50Table> table;  // "tbl "
   Hwp50ObjectPlacement placement;     // "tbl ", "gso ", "eqed"
   // "eqed": the size of its characters (twips, 0 unknown) and their colour.
