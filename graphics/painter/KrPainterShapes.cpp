@@ -927,8 +927,8 @@ bool KrPainter::arcFill(int32_t l, int32_t t, int32_t r, int32_t b, float a1, fl
   return true;
 }
 
-bool KrPainter::arcOutline(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2,
-                           int32_t variant, bool fill) {
+bool KrPainter::arcBody(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2, bool fill,
+                        int32_t variant) {
   syncRaster();
   const KrPen* pen = m_pPen;
   // A pie is closed: it never has line ends.
@@ -1054,7 +1054,7 @@ bool KrPainter::chord(int32_t l, int32_t t, int32_t r, int32_t b, float a1, floa
   }
   if (KrPenVisible(m_pPen)) {
     return KrPainterImpl::guard(
-        this, false, [&] { return arcOutline(l, t, r, b, a1, a2, 0, KrBrushVisible(m_pBrush)); });
+        this, false, [&] { return arcBody(l, t, r, b, a1, a2, KrBrushVisible(m_pBrush), 0); });
   }
   if (KrBrushVisible(m_pBrush)) return fillChord(l, t, r, b, a1, a2);
   return false;
@@ -1078,7 +1078,7 @@ bool KrPainter::arc(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float 
   }
   if (!KrPenVisible(m_pPen)) return false;
   return KrPainterImpl::guard(this, false,
-                              [&] { return arcOutline(l, t, r, b, a1, a2, 0, false); });
+                              [&] { return arcBody(l, t, r, b, a1, a2, false, 0); });
 }
 
 bool KrPainter::arcTo(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2) {
@@ -1089,7 +1089,7 @@ bool KrPainter::arcTo(int32_t l, int32_t t, int32_t r, int32_t b, float a1, floa
   }
   if (!KrPenVisible(m_pPen)) return false;
   return KrPainterImpl::guard(this, false,
-                              [&] { return arcOutline(l, t, r, b, a1, a2, 2, false); });
+                              [&] { return arcBody(l, t, r, b, a1, a2, false, 2); });
 }
 
 bool KrPainter::pie(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2) {
@@ -1100,7 +1100,7 @@ bool KrPainter::pie(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float 
   }
   if (KrPenVisible(m_pPen)) {
     return KrPainterImpl::guard(
-        this, false, [&] { return arcOutline(l, t, r, b, a1, a2, 1, KrBrushVisible(m_pBrush)); });
+        this, false, [&] { return arcBody(l, t, r, b, a1, a2, KrBrushVisible(m_pBrush), 1); });
   }
   if (KrBrushVisible(m_pBrush)) return fillPie(l, t, r, b, a1, a2);
   return false;
@@ -1124,7 +1124,7 @@ bool KrPainter::framePie(int32_t l, int32_t t, int32_t r, int32_t b, float a1, f
   }
   if (!KrPenVisible(m_pPen)) return false;
   return KrPainterImpl::guard(this, false,
-                              [&] { return arcOutline(l, t, r, b, a1, a2, 1, false); });
+                              [&] { return arcBody(l, t, r, b, a1, a2, false, 1); });
 }
 
 // --- slot 73: rectangle outline ------------------------------------------------------------------
