@@ -588,7 +588,9 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       return;
     }
     case HwpCtrlId('b', 'o', 'k', 'm'):
-      // A bookmark: its name is in the control data record below.
+    case HwpCtrlId('%', 'b', 'm', 'k'):
+      // A bookmark, at a point or over the text of its field: its name is
+      // in the control data record below.
       while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
         if (!take(&h, &data)) return;
         if (h.tag != kTagCtrlData || h.level != header.level + 1 || c->named) continue;
