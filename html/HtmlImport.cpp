@@ -11,6 +11,7 @@
 #include "html/HtmlCascade.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlDocumentElement.h"
+#include "html/HtmlObject.h"
 #include "html/HtmlElement.h"
 #include "html/RcString.h"
 #include "html/HtmlSource.h"
@@ -407,8 +408,13 @@ void HtmlConverter::enter(const HtmlElement* e) {
     objectFrame(e, s);
     return;
   }
+  // Scripts and image maps are kept whole, for an export to write back.
+  if (tag == kHtmlTagScript || tag == kHtmlTagMap) {
+    objectFrame(e, s);
+    return;
+  }
   if ((e->flags() & kHtmlTagHidden) != 0 || s.display == kCssDisplayNone) return;
-  if (tag == kHtmlTagStyle || tag == kHtmlTagScript) return;
+  if (tag == kHtmlTagStyle) return;
   switch (tag) {
     case kHtmlTagBr:
       if (s.pageBreak) {
@@ -478,6 +484,14 @@ void HtmlConverter::enter(const HtmlElement* e) {
   }
   Frame f;
   f.element = e;
+  // Tags the layout reads as structure only are kept as a start and an end
+  // marker around their content, for an export to write back.
+  if (tag == kHtmlTagForm || tag == kHtmlTagMarquee || tag == kHtmlTagMenu || tag == kHtmlTagSamp ||
+      tag == kHtmlTagTbody || tag == kHtmlTagTfoot || tag == kHtmlTagThead || tag == kHtmlTagTt ||
+      tag == kHtmlTagVar) {
+    objectFrame(e, s, nullptr, kHtmlObjectContainerStart);
+    f.keptTag = true;
+  }
   if (tag == kHtmlTagDiv && beginLayer(e, &f)) {
     // A positioned layer: its content goes into a text box.
   } else if (tag == kHtmlTagTable && m_tables.size() < static_cast<size_t>(kMaxTableDepth)) {
@@ -521,6 +535,7 @@ void HtmlConverter::leave(const Frame& f) {
   } else if (f.link) {
     closeLink();
   }
+  if (f.keptTag) objectFrame(f.element, *f.element->style, nullptr, kHtmlObjectContainerEnd);
   if (f.boxWidth > 0 && m_inPara && !m_cells.empty() && m_boxStop == 0) {
     // The rest of the line starts where the box ends (or at the next stop
     // when its text is wider).
@@ -706,6 +721,9 @@ void HtmlConverter::beginParagraph(const HtmlStyle& s) {
       m_layers.empty()) {
     m_cells.swap(m_floatAnchors);
   }
+  // Kept tags met since the last paragraph stand at this one's start.
+  m_cells.insert(m_cells.end(), m_keptMarkers.begin(), m_keptMarkers.end());
+  m_keptMarkers.clear();
   m_paraStyle = m_blockStyle != nullptr ? m_blockStyle : &s;
   m_hang = 0;
   if (!m_label.empty() && m_labelStyle != nullptr) {
@@ -1118,6 +1136,13 @@ void HtmlConverter::finish() {
   }
   endParagraph();
   if (!m_failed) flushFloatAnchors();
+  if (!m_keptMarkers.empty() && !m_failed) {
+    // Kept tags after the last paragraph: a paragraph of their own ends
+    // the page.
+    HtmlStyle plain;
+    beginParagraph(plain);
+    endParagraph();
+  }
   if (m_linkOpen) m_linkOpen = false;
   if (m_doc->getLastBodyLine() == nullptr && !m_failed) {
     HtmlStyle plain;

@@ -154,6 +154,7 @@ class HtmlConverter {
     // number): its end is a tab to that width.
     int32_t boxWidth = 0;
     bool vmlGroup = false, vmlText = false;
+    bool keptTag = false;  // a container tag kept for export: its end marker follows
     const HtmlStyle* outerBlock = nullptr;
     bool box = false;  // the block opened a bordered box
     // A frame's page: its children are walked instead of the element's,
@@ -312,8 +313,11 @@ class HtmlConverter {
   // Embedded objects (HtmlObject.cpp): a plug-in frame in the text that
   // keeps the tag, its attributes and content for the export.
   // `size`, when given, replaces the tag's own (pixels, negative for
-  // percent): an iframe without its page.
-  void objectFrame(const HtmlElement* e, const HtmlStyle& s, const int32_t* size = nullptr);
+  // percent): an iframe without its page. `kind`: an element's own frame,
+  // or a kept tag's start or end marker (a container's: its attributes
+  // only; the end: its name alone).
+  void objectFrame(const HtmlElement* e, const HtmlStyle& s, const int32_t* size = nullptr,
+                   uint16_t kind = 0);
   // Pictures (HtmlImportPicture.cpp).
   // `source` names the attribute with the picture's reference.
   void picture(const HtmlElement* e, const HtmlStyle& s, const char* source = "src");
@@ -406,6 +410,7 @@ class HtmlConverter {
   bool m_lastSpace = true;
   std::vector<KwpChar> m_cells;
   std::vector<KwpChar> m_floatAnchors;     // floating tables' anchors for the next body paragraph
+  std::vector<KwpChar> m_keptMarkers;      // kept tags met between paragraphs, for the next one
   const HtmlStyle* m_paraStyle = nullptr;  // the block that opened it
   std::u16string m_label;                  // a list label waiting for the paragraph
   const HtmlStyle* m_labelStyle = nullptr;

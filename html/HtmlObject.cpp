@@ -281,12 +281,15 @@ void HtmlObjectElement::write(HtmlOutputStream* stream) const {
   HtmlEmitEndTag(stream, tagName.c_str());
 }
 
-void HtmlConverter::objectFrame(const HtmlElement* e, const HtmlStyle& s, const int32_t* size) {
-  if (s.hidden) return;
+void HtmlConverter::objectFrame(const HtmlElement* e, const HtmlStyle& s, const int32_t* size,
+                                uint16_t kind) {
+  const bool marker = kind == kHtmlObjectContainerStart || kind == kHtmlObjectContainerEnd;
+  if (s.hidden && !marker) return;
   KwpPage* page = currentPage();
   if (page == nullptr) return;
   HtmlObjectElement object(e->name.empty() ? HtmlTagInfoOf(e->tag()).name : e->name.c_str());
-  object.readElement(e);
+  if (kind != kHtmlObjectContainerEnd) object.readElement(e);
+  if (marker) object.content = RcString();
   if (size != nullptr) {
     object.width = size[0];
     object.height = size[1];
@@ -298,8 +301,15 @@ void HtmlConverter::objectFrame(const HtmlElement* e, const HtmlStyle& s, const 
     const int32_t tall = page->getHeight() - page->getTopMargin() - page->getBottomMargin();
     h = static_cast<int64_t>(tall > 0 ? tall : 14000) * -h / 100 / 15;
   }
-  const int32_t width = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(w * 15, 31680)));
-  const int32_t height = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(h * 15, 31680)));
+  // A kept tag (a container's marker, a script, a map) shows nothing: its
+  // frame takes no room in the line, or a pixel of it would wrap onto a
+  // line of its own after a picture that fills a narrow cell. Its record
+  // keeps the size it was read with.
+  const bool keptTag = marker || e->tag() == kHtmlTagScript || e->tag() == kHtmlTagMap;
+  const int32_t width =
+      keptTag ? 0 : static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(w * 15, 31680)));
+  const int32_t height =
+      keptTag ? 0 : static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(h * 15, 31680)));
 
   KwpHtmlControl* control = nullptr;
   try {
@@ -309,7 +319,7 @@ void HtmlConverter::objectFrame(const HtmlElement* e, const HtmlStyle& s, const 
   }
   control->setName(object.tagName.c_str());
   if (!object.content.empty()) control->setValue(object.content.c_str());
-  control->kind = kHtmlObjectElement;
+  control->kind = kind;
   control->width = object.width;
   control->height = object.height;
   const size_t n = object.attrNames.size();
@@ -344,6 +354,24 @@ void HtmlConverter::objectFrame(const HtmlElement* e, const HtmlStyle& s, const 
   if (m_frameWidths.size() < 65536) {
     m_frameWidths[f->m_nId] = width;
     m_frameHeights[f->m_nId] = height;
+  }
+  // A kept tag (a container's marker, a script, a map) between paragraphs
+  // waits for the next one rather than opening a line of its own.
+  if (keptTag && m_inPara && m_lastSpace && !m_cells.empty() && m_cells.back().getKind() == kKwpCharText &&
+      m_cells.back().code == u' ') {
+    // Before the space that ends the words so far: the space still
+    // collapses with what follows, and a line full to that space does not
+    // wrap for the marker.
+    KwpChar c;
+    c.set(static_cast<uint16_t>(f->m_nId), propsOf(s, false), kKwpCharObject, 0);
+    m_cells.insert(m_cells.end() - 1, c);
+    return;
+  }
+  if (keptTag && !m_inPara) {
+    KwpChar c;
+    c.set(static_cast<uint16_t>(f->m_nId), propsOf(s, false), kKwpCharObject, 0);
+    if (m_keptMarkers.size() < 4096) m_keptMarkers.push_back(c);
+    return;
   }
   anchorFrame(f, s);
 }

@@ -67,8 +67,27 @@ const CharsetRow kCharsets[] = {
     {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
     {"windows-1256", 1256}, {"windows-1257", 1257}, {"windows-1258", 1258},
     {"windows-874", 874}, {"x-ansi", 1252}, {"x-chinese-cns", 20000}, {"x-chinese-eten", 20002},
-    {"x-cp1250", 1250}, {"x-cp1251", 1251}, {"x-euc", 51932}, {"x-euc-cn", 51936},
-    {"x-euc-jp", 51932}, {"x-mac-arabic", 10004}, {"x-mac-ce", 10029},
+    {"x-cp1250", 1250}, {"x-cp1251", 1251}, {"x-ebcdic-arabic", 20420},
+    {"x-ebcdic-cp-us-euro", 1140}, {"x-ebcdic-cyrillicrussian", 20880},
+    {"x-ebcdic-cyrillicserbianbulgarian", 21025}, {"x-ebcdic-denmarknorway", 20277},
+    {"x-ebcdic-denmarknorway-euro", 1142}, {"x-ebcdic-finlandsweden", 20278},
+    {"x-ebcdic-finlandsweden-euro", 1143}, {"x-ebcdic-france", 1143},
+    {"x-ebcdic-france-euro", 1147}, {"x-ebcdic-germany", 20273}, {"x-ebcdic-germany-euro", 1141},
+    {"x-ebcdic-greek", 20423}, {"x-ebcdic-greekmodern", 875}, {"x-ebcdic-hebrew", 20424},
+    {"x-ebcdic-icelandic", 20871}, {"x-ebcdic-icelandic-euro", 1149},
+    {"x-ebcdic-international-euro", 1148}, {"x-ebcdic-italy", 20280},
+    {"x-ebcdic-italy-euro", 1144}, {"x-ebcdic-japaneseandjapaneselatin", 50939},
+    {"x-ebcdic-japaneseandkana", 50930}, {"x-ebcdic-japaneseanduscanada", 50931},
+    {"x-ebcdic-japanesekatakana", 20290}, {"x-ebcdic-koreanandkoreanextended", 50933},
+    {"x-ebcdic-koreanextended", 20833}, {"x-ebcdic-simplifiedchinese", 50935},
+    {"x-ebcdic-spain", 20284}, {"x-ebcdic-spain-euro", 1145}, {"x-ebcdic-thai", 20838},
+    {"x-ebcdic-traditionalchinese", 50937}, {"x-ebcdic-turkish", 20905}, {"x-ebcdic-uk", 20285},
+    {"x-ebcdic-uk-euro", 1146}, {"x-euc", 51932}, {"x-euc-cn", 51936},
+    {"x-euc-jp", 51932}, {"x-europa", 29001}, {"x-ia5", 20105}, {"x-ia5-german", 20106},
+    {"x-ia5-norwegian", 20108}, {"x-ia5-swedish", 20107}, {"x-iscii-as", 57006},
+    {"x-iscii-be", 57003}, {"x-iscii-de", 57002}, {"x-iscii-gu", 57010}, {"x-iscii-ka", 57008},
+    {"x-iscii-ma", 57009}, {"x-iscii-or", 57007}, {"x-iscii-pa", 57011}, {"x-iscii-ta", 57004},
+    {"x-iscii-te", 57005}, {"x-mac-arabic", 10004}, {"x-mac-ce", 10029},
     {"x-mac-chinesesimp", 10008}, {"x-mac-chinesetrad", 10002}, {"x-mac-cyrillic", 10007},
     {"x-mac-greek", 10006}, {"x-mac-hebrew", 10005}, {"x-mac-icelandic", 10079},
     {"x-mac-japanese", 10001}, {"x-mac-korean", 10003}, {"x-mac-turkish", 10081},
@@ -223,11 +242,11 @@ RcString HtmlCharsetFromContentType(const char* content) {
 
 RcString HtmlDeclaredCharset(const uint8_t* bytes, int32_t count) {
   if (bytes == nullptr || count <= 0) return RcString();
-  // Declarations stand near the top: only the first 64 KB are searched.
-  const int32_t scan = count < 65536 ? count : 65536;
+  // The whole page is searched: a long head (inline scripts and styles)
+  // may put the declaration far from the top.
   std::string s;
-  s.reserve(static_cast<size_t>(scan));
-  for (int32_t i = 0; i < scan; ++i) s.push_back(HtmlLowerAscii(static_cast<char>(bytes[i])));
+  s.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) s.push_back(HtmlLowerAscii(static_cast<char>(bytes[i])));
   size_t at = s.find("<head");
   while (at != std::string::npos) {
     at = s.find("<meta", at);

@@ -51,7 +51,9 @@ int32_t HwpGroupStack::levelRotation(size_t level) const {
 
 int32_t HwpGroupStack::combinedRotation(size_t depth, int32_t angle) const {
   if (depth == 0 || depth - 1 > m_levels.size()) return angle;
-  for (size_t i = depth - 1; i-- > 0;) {
+  // The depth - 1 innermost levels, the innermost first.
+  const size_t outermost = m_levels.size() - (depth - 1);
+  for (size_t i = m_levels.size(); i-- > outermost;) {
     angle = (levelRotation(i) + angle) % 360;
     if (m_levels[i].flipH) angle = 360 - angle;
     if (m_levels[i].flipV) angle = 360 - angle;
@@ -61,7 +63,8 @@ int32_t HwpGroupStack::combinedRotation(size_t depth, int32_t angle) const {
 
 uint32_t HwpGroupStack::combinedFlips(size_t depth, uint32_t flips) const {
   if (depth == 0 || depth - 1 > m_levels.size()) return flips;
-  for (size_t i = depth - 1; i-- > 0;) {
+  const size_t outermost = m_levels.size() - (depth - 1);
+  for (size_t i = m_levels.size(); i-- > outermost;) {
     if (m_levels[i].flipH) flips ^= 1;
     if (m_levels[i].flipV) flips ^= 2;
   }

@@ -713,7 +713,8 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   // An open hyperlink: its text cells are marked, and its end gets the
   // document field that holds the target.
   // Fields open at this point, innermost last: their kind (0 any, 1 a
-  // link, 2 a memo) and, for a memo, its document memo.
+  // link, 2 a memo, 3 a bookmark) and, for a memo, its document memo (for
+  // a bookmark, its record).
   std::vector<std::pair<int32_t, int32_t>> openFields;
   bool linkOpen = false;
   bool laterLink = false;
@@ -731,6 +732,13 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       if (kind == 2 && memo >= 0) {
         KwpChar end;
         end.set(static_cast<uint16_t>(memo), props, kKwpCharMemo, kMemoEndFlags);
+        cells.push_back(end);
+      }
+      if (kind == 3 && memo >= 0) {
+        if (KwpLinkRecord* r = doc->m_linkStore.m_hyperlinks.findById(memo))
+          r->word2 = static_cast<int32_t>(cells.size());
+        KwpChar end;
+        end.set(static_cast<uint16_t>(memo), props, kKwpCharHyperlink, 194);
         cells.push_back(end);
       }
       if (kind != 1 || !linkOpen) continue;
@@ -758,6 +766,25 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
           cells.push_back(start);
         }
         if (openFields.size() < 64) openFields.emplace_back(2, memo);
+        continue;
+      }
+      if (c.id == HwpCtrlId('%', 'b', 'm', 'k')) {
+        // A bookmark over the field's text: its start mark here, its end
+        // mark where the field ends.
+        int32_t id = -1;
+        if (c.named) {
+          id = doc->m_linkStore.m_hyperlinks.add(
+              reinterpret_cast<const uint16_t*>(c.script.data()),
+              static_cast<int32_t>(std::min<size_t>(c.script.size(), 255)),
+              static_cast<int32_t>(cells.size()), static_cast<int32_t>(cells.size()));
+          if (id > 0xFFFF || !doc->m_linkStore.m_hyperlinks.place(id)) id = -1;
+          if (id >= 0) {
+            KwpChar start;
+            start.set(static_cast<uint16_t>(id), props, kKwpCharHyperlink, 193);
+            cells.push_back(start);
+          }
+        }
+        if (openFields.size() < 64) openFields.emplace_back(3, id);
         continue;
       }
       if ((c.id >> 24) == '%' && c.id != HwpCtrlId('%', 'h', 'l', 'k')) {

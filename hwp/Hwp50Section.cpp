@@ -429,8 +429,24 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
     return;
   }
   switch (c->id) {
-    case HwpCtrlId('s', 'e', 'c', 'd'):
+    case HwpCtrlId('s', 'e', 'c', 'd'): {
       c->property = r.readU32();
+      Hwp50SectionValues& v = c->sectionValues;
+      if (r.remaining() >= 12) {
+        v.columnGap = Twips16(r.readU16());
+        v.verticalGrid = Twips16(r.readU16());
+        v.horizontalGrid = Twips16(r.readU16());
+        v.defaultTabStop = r.readU32() / 10;
+        v.numberingParaShape = static_cast<uint16_t>(r.readU16());
+        if (r.remaining() >= 8) {
+          for (uint16_t& w : v.further) w = static_cast<uint16_t>(r.readU16());
+          if (r.remaining() == 10) {
+            v.tail32[0] = r.readU32();
+            v.tail32[1] = r.readU32();
+            v.tail16 = static_cast<uint16_t>(r.readU16());
+          }
+        }
+      }
       while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
         if (!take(&h, &data)) return;
         // Master pages: one list for each of the top three property bits
@@ -464,6 +480,7 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
         def.property = d.remaining() >= 4 ? d.readU32() : 0;
       }
       return;
+    }
     case HwpCtrlId('c', 'o', 'l', 'd'): {
       c->columnDef.reset(new Hwp50ColumnDef());
       Hwp50ColumnDef& def = *c->columnDef;
@@ -534,6 +551,9 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
     case HwpCtrlId('a', 't', 'n', 'o'):
       c->property = r.readU32();
       c->number = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
+      c->numberUser = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
+      c->numberPrefix = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
+      c->numberSuffix = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
       skipDeeper(header.level);
       return;
     case HwpCtrlId('%', 'h', 'l', 'k'): {
@@ -571,7 +591,9 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       return;
     }
     case HwpCtrlId('b', 'o', 'k', 'm'):
-      // A bookmark: its name is in the control data record below.
+    case HwpCtrlId('%', 'b', 'm', 'k'):
+      // A bookmark, at a point or over the text of its field: its name is
+      // in the control data record below.
       while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
         if (!take(&h, &data)) return;
         if (h.tag != kTagCtrlData || h.level != header.level + 1 || c->named) continue;

@@ -363,12 +363,28 @@ struct Hwp50Shape {
 void Hwp50ShapeRect(const Hwp50Shape& shape, int32_t* left, int32_t* top, int32_t* right,
                     int32_t* bottom);
 
+// The values of a section definition after its property: the column gap,
+// the vertical and horizontal grids (twips), the default tab stop (as
+// stored, divided by 10), the numbering's paragraph shape, then what longer
+// records carry (read to keep in step, not used).
+struct Hwp50SectionValues {
+  int32_t columnGap = 0;
+  int32_t verticalGrid = 0;
+  int32_t horizontalGrid = 0;
+  uint32_t defaultTabStop = 0;
+  uint16_t numberingParaShape = 0;
+  uint16_t further[4] = {};
+  uint32_t tail32[2] = {};
+  uint16_t tail16 = 0;
+};
+
 struct Hwp50Control {
   uint32_t id = 0;
   uint32_t anchor = 0;  // index into the paragraph's text
   uint32_t property = 0;
   uint16_t dash = 0;                          // "pgnp": the character either side of the number
   std::unique_ptr<Hwp50PageDef> pageDef;      // "secd"
+  Hwp50SectionValues sectionValues;           // "secd"
   // "secd": the footnote shape, then the endnote shape; the page borders.
   std::vector<Hwp50NoteShape> noteShapes;
   std::vector<Hwp50PageBorderFill> pageBorderFills;
@@ -391,6 +407,9 @@ struct Hwp50Control {
   // "nwno": the number the pages start again from (`property` the kind:
   // 0 page numbers); "atno": the number it shows.
   uint16_t number = 0;
+  // "atno": the user's character and the characters before and after the
+  // number.
+  uint16_t numberUser = 0, numberPrefix = 0, numberSuffix = 0;
   std::unique_ptr<Hwp50Table> table;  // "tbl "
   Hwp50ObjectPlacement placement;     // "tbl ", "gso ", "eqed"
   // "eqed": the size of its characters (twips, 0 unknown) and their colour.

@@ -71,6 +71,136 @@ void KrArcSource::endPoint(double* x, double* y) const {
   *y = m_dCy + std::sin(m_dEnd) * m_dRy;
 }
 
+bool KrArcSource::walkAngle(double from, double limit, double& dist, double* out) const {
+  const double step = m_dStep;
+  if (!(step != 0) || !std::isfinite(dist)) return false;
+  const double dir = step > 0 ? 1 : -1;
+  auto px = [&](double t) { return m_dCx + std::cos(t) * m_dRx; };
+  auto py = [&](double t) { return m_dCy + std::sin(t) * m_dRy; };
+  double a = from;
+  // The same stepping as vertex(): whole steps, the last one ending on the
+  // limit once the next step comes within an eighth of a step of it.
+  for (uint32_t guard = 0; (limit - a) * dir > 0 && guard <= kMaxSteps + 2; ++guard) {
+    double next = a + step;
+    if ((limit - next) * dir <= std::fabs(step) / 8) next = limit;
+    const double chord = std::hypot(px(next) - px(a), py(next) - py(a));
+    if (dist < chord) {
+      *out = a + (next - a) * (dist / chord);
+      dist = 0;
+      return true;
+    }
+    dist -= chord;
+    a = next;
+  }
+  if (dist <= 0) {
+    *out = a;
+    return true;
+  }
+  return false;
+}
+
+bool KrArcSource::shortenLead(double fromT, double& dist, double* out) const {
+  const double ax = m_dCx + std::cos(m_dStart) * m_dRx, ay = m_dCy + std::sin(m_dStart) * m_dRy;
+  const double left = std::hypot(ax - m_dStartX, ay - m_dStartY) - fromT;
+  if (dist < left) {
+    *out = fromT + dist;
+    dist = 0;
+    return true;
+  }
+  dist -= left > 0 ? left : 0;
+  return false;
+}
+
+int32_t KrArcSource::shortenEnds(KrArcEnd* atStart, KrArcEnd* atEnd) {
+  // A place on the figure: on the lead at distance t from the given start
+  // point, or on the arc at an angle.
+  struct Place {
+    bool onArc;
+    double t;
+    double angle;
+  };
+  const bool lead = m_bGivenStart != 0;
+  const double ax = m_dCx + std::cos(m_dStart) * m_dRx, ay = m_dCy + std::sin(m_dStart) * m_dRy;
+  const double leadLen = lead ? std::hypot(ax - m_dStartX, ay - m_dStartY) : 0;
+  auto pointOf = [&](const Place& p, double* x, double* y) {
+    if (p.onArc) {
+      *x = m_dCx + std::cos(p.angle) * m_dRx;
+      *y = m_dCy + std::sin(p.angle) * m_dRy;
+    } else {
+      const double f = leadLen > 0 ? p.t / leadLen : 0;
+      *x = m_dStartX + (ax - m_dStartX) * f;
+      *y = m_dStartY + (ay - m_dStartY) * f;
+    }
+  };
+  // Forward from a place towards the arc's end.
+  auto forward = [&](Place from, double dist, Place* out) {
+    if (!from.onArc) {
+      double t;
+      if (shortenLead(from.t, dist, &t)) {
+        *out = Place{false, t, 0};
+        return true;
+      }
+      from = Place{true, 0, m_dStart};
+    }
+    double a;
+    if (!walkAngle(from.angle, m_dEnd, dist, &a)) return false;
+    *out = Place{true, 0, a};
+    return true;
+  };
+  // Backward from a place towards `limit`, from the arc onto the lead.
+  auto backward = [&](Place from, double dist, const Place& limit, Place* out) {
+    if (from.onArc) {
+      const double stop = limit.onArc ? limit.angle : m_dStart;
+      // The backward walk steps the other way round the same sweep.
+      KrArcSource rev = *this;
+      rev.m_dStep = -m_dStep;
+      double a;
+      if (rev.walkAngle(from.angle, stop, dist, &a)) {
+        *out = Place{true, 0, a};
+        return true;
+      }
+      if (!lead || limit.onArc) return false;
+      from = Place{false, leadLen, 0};
+    }
+    if (dist <= from.t - limit.t) {
+      *out = Place{false, from.t - dist, 0};
+      return true;
+    }
+    return false;
+  };
+
+  const Place first = lead ? Place{false, 0, 0} : Place{true, 0, m_dStart};
+  const Place last{true, 0, m_dEnd};
+  Place cutStart = first, cutEnd = last;
+  if (atStart) {
+    if (!forward(first, atStart->shorten, &cutStart)) return 0;
+    Place base = cutStart;
+    if (atStart->base > atStart->shorten &&
+        !forward(cutStart, atStart->base - atStart->shorten, &base))
+      return 0;
+    pointOf(cutStart, &atStart->cutX, &atStart->cutY);
+    pointOf(base, &atStart->baseX, &atStart->baseY);
+    atStart->onArc = cutStart.onArc;
+    atStart->angle = cutStart.angle;
+  }
+  if (atEnd) {
+    if (!backward(last, atEnd->shorten, cutStart, &cutEnd)) return 0;
+    Place base = cutEnd;
+    if (atEnd->base > atEnd->shorten &&
+        !backward(cutEnd, atEnd->base - atEnd->shorten, first, &base))
+      return 0;
+    pointOf(cutEnd, &atEnd->cutX, &atEnd->cutY);
+    pointOf(base, &atEnd->baseX, &atEnd->baseY);
+    atEnd->onArc = cutEnd.onArc;
+    atEnd->angle = cutEnd.angle;
+  }
+  if (!cutEnd.onArc) return 1;
+  if (!cutStart.onArc && cutStart.t > 0) pointOf(cutStart, &m_dStartX, &m_dStartY);
+  if (cutStart.onArc) m_bGivenStart = 0;  // the lead is used up
+  setAngles(cutStart.onArc ? cutStart.angle : m_dStart, cutEnd.angle);
+  return 2;
+}
+
 void KrArcSource::rewind(unsigned) {
   m_nState = kMove;
   m_dAngle = m_dStart;

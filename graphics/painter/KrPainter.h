@@ -496,8 +496,8 @@ class KrPainter : public KrPainterAbstract {
   bool replayClipped(bool fill);
   bool replayPath(bool fill);
   bool arcFill(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2, bool pie);
-  bool arcOutline(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2, int32_t variant,
-                  bool fill);
+  bool arcBody(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2, bool fill,
+               int32_t variant);
   bool attachTarget();
   void clearClipRect();
   void resetRasterToClip();

@@ -927,8 +927,8 @@ bool KrPainter::arcFill(int32_t l, int32_t t, int32_t r, int32_t b, float a1, fl
   return true;
 }
 
-bool KrPainter::arcOutline(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2,
-                           int32_t variant, bool fill) {
+bool KrPainter::arcBody(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2, bool fill,
+                        int32_t variant) {
   syncRaster();
   const KrPen* pen = m_pPen;
   // A pie is closed: it never has line ends.
@@ -964,68 +964,45 @@ bool KrPainter::arcOutline(int32_t l, int32_t t, int32_t r, int32_t b, float a1,
     syncRaster();
   }
 
-  // Line ends shorten the flattened figure at both ends.
-  agg::path_storage trimmed;
-  bool useTrimmed = false;
+  // Line ends shorten the figure at both ends: the pen's end line end at
+  // the figure's first point, its start line end at the arc's end.
   if (ends.useStart || ends.useEnd) {
-    std::vector<double> xy;
-    double x, y;
-    unsigned cmd;
-    src.rewind(0);
-    while (!agg::is_stop(cmd = src.vertex(&x, &y))) {
-      if (!agg::is_vertex(cmd)) continue;
-      xy.push_back(x);
-      xy.push_back(y);
+    double first[2], last[2];
+    if (variant == 2) {
+      first[0] = src.m_dStartX;
+      first[1] = src.m_dStartY;
+    } else {
+      first[0] = cx + std::cos(src.m_dStart) * rx;
+      first[1] = cy + std::sin(src.m_dStart) * ry;
     }
-    const uint32_t n = static_cast<uint32_t>(xy.size() / 2);
-    if (n >= 2) {
-      double firstBase[2] = {0, 0}, lastBase[2] = {0, 0};
-      const double first[2] = {xy[0], xy[1]}, last[2] = {xy[2 * n - 2], xy[2 * n - 1]};
-      if (!KrOutlineBuilder::addFloatFigureEnds(
-              trimmed, xy.data(), n, ends.useEnd ? ends.end : nullptr,
-              ends.useStart ? ends.start : nullptr, firstBase, lastBase)) {
-        m_raster.m_rasterizer.reset();
-        return true;
-      }
-      if (ends.useEnd) {
-        drawLineEnd(&pen->m_endEnd, matrix, firstBase[0] - first[0], firstBase[1] - first[1],
-                    first[0], first[1]);
-      }
-      if (ends.useStart) {
-        drawLineEnd(&pen->m_startEnd, matrix, lastBase[0] - last[0], lastBase[1] - last[1], last[0],
-                    last[1]);
-      }
-      useTrimmed = true;
-      if (variant == 0) {
-        // The cut points lie on the arc: its angles follow them.
-        auto angleAt = [&](double px, double py) {
-          const double ux = rx != 0 ? (px - cx) / rx : 0, uy = ry != 0 ? (py - cy) / ry : 0;
-          return std::atan2(uy, ux);
-        };
-        double tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;
-        trimmed.rewind(0);
-        bool firstSeen = false;
-        while (!agg::is_stop(cmd = trimmed.vertex(&x, &y))) {
-          if (!agg::is_vertex(cmd)) continue;
-          if (!firstSeen) {
-            tx1 = x;
-            ty1 = y;
-            firstSeen = true;
-          }
-          tx2 = x;
-          ty2 = y;
-        }
-        double s1 = src.m_dStart, s2 = src.m_dEnd;
-        if (ends.useEnd) s1 = angleAt(tx1, ty1);
-        if (ends.useStart) s2 = angleAt(tx2, ty2);
-        // Keep the trimmed angles inside the original sweep.
-        const double twoPi = 2 * kPi;
-        while (s1 < std::min(src.m_dStart, src.m_dEnd) - 1e-9) s1 += twoPi;
-        while (s1 > std::max(src.m_dStart, src.m_dEnd) + 1e-9) s1 -= twoPi;
-        while (s2 < std::min(src.m_dStart, src.m_dEnd) - 1e-9) s2 += twoPi;
-        while (s2 > std::max(src.m_dStart, src.m_dEnd) + 1e-9) s2 -= twoPi;
-        src.setAngles(s1, s2);
-      }
+    src.endPoint(&last[0], &last[1]);
+    KrArcEnd atStart, atEnd;
+    atStart.shorten = ends.end[0];
+    atStart.base = ends.end[1];
+    atEnd.shorten = ends.start[0];
+    atEnd.base = ends.start[1];
+    const int32_t kept =
+        src.shortenEnds(ends.useEnd ? &atStart : nullptr, ends.useStart ? &atEnd : nullptr);
+    if (kept == 0) {
+      m_raster.m_rasterizer.reset();
+      return true;
+    }
+    if (ends.useEnd) {
+      drawLineEnd(&pen->m_endEnd, matrix, atStart.baseX - first[0], atStart.baseY - first[1],
+                  first[0], first[1]);
+    }
+    if (ends.useStart) {
+      drawLineEnd(&pen->m_startEnd, matrix, atEnd.baseX - last[0], atEnd.baseY - last[1], last[0],
+                  last[1]);
+    }
+    if (kept == 1) {
+      // Only a piece of the straight lead is left: a plain segment.
+      const double from[2] = {ends.useEnd ? atStart.cutX : first[0],
+                              ends.useEnd ? atStart.cutY : first[1]};
+      const double to[2] = {atEnd.cutX, atEnd.cutY};
+      drawLineSegment(from, to, nullptr, nullptr);
+      m_raster.m_rasterizer.reset();
+      return true;
     }
   }
 
@@ -1057,9 +1034,6 @@ bool KrPainter::arcOutline(int32_t l, int32_t t, int32_t r, int32_t b, float a1,
       closed.end_poly(agg::path_flags_close);
       affordDashes(closed, dashes);
       KrStrokeOutline(this, closed, matrix, dashes.pairs, dashes.count, params, false);
-    } else if (useTrimmed) {
-      affordDashes(trimmed, dashes);
-      KrStrokeOutline(this, trimmed, matrix, dashes.pairs, dashes.count, params, false);
     } else {
       affordDashes(src, dashes);
       KrStrokeOutline(this, src, matrix, dashes.pairs, dashes.count, params, false);
@@ -1067,8 +1041,7 @@ bool KrPainter::arcOutline(int32_t l, int32_t t, int32_t r, int32_t b, float a1,
   }
   m_shapeMatrix = matrix;
   Box penBox;
-  bool hasBox =
-      useTrimmed ? gradientPenBox(this, trimmed, &penBox) : gradientPenBox(this, src, &penBox);
+  bool hasBox = gradientPenBox(this, src, &penBox);
   paintPen(this, hasBox ? &penBox : nullptr);
   return true;
 }
@@ -1081,7 +1054,7 @@ bool KrPainter::chord(int32_t l, int32_t t, int32_t r, int32_t b, float a1, floa
   }
   if (KrPenVisible(m_pPen)) {
     return KrPainterImpl::guard(
-        this, false, [&] { return arcOutline(l, t, r, b, a1, a2, 0, KrBrushVisible(m_pBrush)); });
+        this, false, [&] { return arcBody(l, t, r, b, a1, a2, KrBrushVisible(m_pBrush), 0); });
   }
   if (KrBrushVisible(m_pBrush)) return fillChord(l, t, r, b, a1, a2);
   return false;
@@ -1105,7 +1078,7 @@ bool KrPainter::arc(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float 
   }
   if (!KrPenVisible(m_pPen)) return false;
   return KrPainterImpl::guard(this, false,
-                              [&] { return arcOutline(l, t, r, b, a1, a2, 0, false); });
+                              [&] { return arcBody(l, t, r, b, a1, a2, false, 0); });
 }
 
 bool KrPainter::arcTo(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2) {
@@ -1116,7 +1089,7 @@ bool KrPainter::arcTo(int32_t l, int32_t t, int32_t r, int32_t b, float a1, floa
   }
   if (!KrPenVisible(m_pPen)) return false;
   return KrPainterImpl::guard(this, false,
-                              [&] { return arcOutline(l, t, r, b, a1, a2, 2, false); });
+                              [&] { return arcBody(l, t, r, b, a1, a2, false, 2); });
 }
 
 bool KrPainter::pie(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float a2) {
@@ -1127,7 +1100,7 @@ bool KrPainter::pie(int32_t l, int32_t t, int32_t r, int32_t b, float a1, float 
   }
   if (KrPenVisible(m_pPen)) {
     return KrPainterImpl::guard(
-        this, false, [&] { return arcOutline(l, t, r, b, a1, a2, 1, KrBrushVisible(m_pBrush)); });
+        this, false, [&] { return arcBody(l, t, r, b, a1, a2, KrBrushVisible(m_pBrush), 1); });
   }
   if (KrBrushVisible(m_pBrush)) return fillPie(l, t, r, b, a1, a2);
   return false;
@@ -1151,7 +1124,7 @@ bool KrPainter::framePie(int32_t l, int32_t t, int32_t r, int32_t b, float a1, f
   }
   if (!KrPenVisible(m_pPen)) return false;
   return KrPainterImpl::guard(this, false,
-                              [&] { return arcOutline(l, t, r, b, a1, a2, 1, false); });
+                              [&] { return arcBody(l, t, r, b, a1, a2, false, 1); });
 }
 
 // --- slot 73: rectangle outline ------------------------------------------------------------------

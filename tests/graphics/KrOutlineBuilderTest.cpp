@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "graphics/geometry/KrArcSource.h"
 #include "graphics/geometry/KrOutlineBuilder.h"
 
 namespace {
@@ -199,4 +200,84 @@ TEST_F(OutlineBuilderTest, BezierEnds) {
     EXPECT_EQ(crossing.total_vertices(), 0u);
     EXPECT_EQ(again[0], 40);
   }
+}
+
+// An arc shortened for its line ends moves its angles along the arc by the
+// distances (measured on its own chords); an arc drawn from a given point
+// cuts the straight lead first. Results: 2 arc left, 1 only lead left, 0
+// nothing left.
+TEST_F(OutlineBuilderTest, ArcEndsAreShortenedAlongTheArc) {
+  constexpr double kPi = 3.141592653589793;
+  struct Case {
+    const char* name;
+    double a1, a2;      // radians of the source (a quarter of radius 50 unless said)
+    bool lead;          // a given start point at (0, 0) with the arc at x = 100
+    double s0, b0;      // the first point's shortening and base (s0 < 0: none)
+    double s1, b1;      // the arc end's (s1 < 0: none)
+    int32_t want;
+    double start, end;  // the angles after a result 2
+  } cases[] = {
+      {"start cut", 0, -kPi / 2, false, 10, 10, -1, 0, 2, -0.2, -kPi / 2},
+      {"end cut", 0, -kPi / 2, false, -1, 0, 10, 10, 2, 0, -kPi / 2 + 0.2},
+      {"both cut", 0, -kPi / 2, false, 5, 5, 20, 20, 2, -0.1, -kPi / 2 + 0.4},
+      {"zero cuts nothing", 0, -kPi / 2, false, 0, 0, 0, 0, 2, 0, -kPi / 2},
+      {"cuts cross", 0, -kPi / 2, false, 40, 40, 40, 40, 0, 0, 0},
+      {"base past the end", 0, -kPi / 2, false, 10, 90, -1, 0, 0, 0, 0},
+      {"lead cut", -kPi, -kPi - 0.5, true, 20, 20, -1, 0, 2, -kPi, -kPi - 0.5},
+      {"lead and arc used up", -kPi, -kPi - 0.5, true, -1, 0, 40, 40, 1, 0, 0},
+      {"lead passed", -kPi, -kPi - 0.5, true, 111.80339887 + 5, 111.80339887 + 5, -1, 0, 2,
+       -kPi - 0.1, -kPi - 0.5},
+  };
+  for (const Case& c : cases) {
+    const double cx = c.lead ? 150 : 50;
+    KrArcSource src(cx, 50, 50, 50, c.a1, c.a2, false);
+    if (c.lead) {
+      double x = 0, y = 0;
+      src.setStartPoint(x, y);
+    }
+    KrArcEnd first, last;
+    first.shorten = c.s0;
+    first.base = c.b0;
+    last.shorten = c.s1;
+    last.base = c.b1;
+    const int32_t got = src.shortenEnds(c.s0 >= 0 ? &first : nullptr, c.s1 >= 0 ? &last : nullptr);
+    EXPECT_EQ(got, c.want) << c.name;
+    if (got == 2) {
+      EXPECT_NEAR(src.m_dStart, c.start, 2e-3) << c.name;
+      EXPECT_NEAR(src.m_dEnd, c.end, 2e-3) << c.name;
+    }
+    if (c.s1 >= 0 && got == 2) {
+      // The cut point lies on the arc at the new end angle.
+      EXPECT_NEAR(last.cutX, cx + std::cos(src.m_dEnd) * 50, 1e-6) << c.name;
+      EXPECT_NEAR(last.cutY, 50 + std::sin(src.m_dEnd) * 50, 1e-6) << c.name;
+      EXPECT_TRUE(last.onArc) << c.name;
+    }
+  }
+
+  // A lead cut moves the figure's first point along the lead; the arc stays.
+  KrArcSource lead(150, 50, 50, 50, -kPi, -kPi - 0.5, false);
+  double x = 0, y = 0;
+  lead.setStartPoint(x, y);
+  KrArcEnd first;
+  first.shorten = 20;
+  first.base = 30;
+  ASSERT_EQ(lead.shortenEnds(&first, nullptr), 2);
+  const double len = std::hypot(100.0, 50.0);
+  EXPECT_NEAR(lead.m_dStartX, 100 * 20 / len, 1e-9);
+  EXPECT_NEAR(lead.m_dStartY, 50 * 20 / len, 1e-9);
+  EXPECT_NEAR(first.baseX, 100 * 30 / len, 1e-9);
+  EXPECT_FALSE(first.onArc);
+
+  // The arc used up from its end: the cut lies on the lead, 15 short of the
+  // arc's start (the arc is 25 long).
+  KrArcSource used(150, 50, 50, 50, -kPi, -kPi - 0.5, false);
+  x = y = 0;
+  used.setStartPoint(x, y);
+  KrArcEnd last;
+  last.shorten = 40;
+  last.base = 40;
+  ASSERT_EQ(used.shortenEnds(nullptr, &last), 1);
+  EXPECT_NEAR(last.cutX, 100 * (len - 15) / len, 0.05);
+  EXPECT_NEAR(last.cutY, 50 * (len - 15) / len, 0.05);
+  EXPECT_NEAR(used.m_dEnd, -kPi - 0.5, 1e-12);  // unchanged
 }

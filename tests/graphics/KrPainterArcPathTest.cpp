@@ -405,3 +405,24 @@ TEST_F(ArcPathTest, RecordedPathIsNotMirroredWithoutABoundsOverride) {
 }
 
 }  // namespace
+
+namespace {
+
+// An arc drawn to its rectangle from the current point with a pen whose end
+// decoration is longer than the arc: the arc is used up, and the rest of the
+// straight lead is drawn as a plain segment with the decoration at the lead's
+// start.
+TEST_F(ArcPathTest, ArcToWithALongLineEndKeepsOnlyTheLead) {
+  m_pen->setWidth(2);
+  m_pen->m_startEnd = {1, 1};  // at the arc's end
+  m_painter->selectPen(m_pen.get());
+  m_painter->moveTo(2, 24);
+  // The arc from (40, 24) runs three or four pixels only (start 180, end 190).
+  EXPECT_TRUE(m_painter->arcTo(40, 4, 80, 44, 180, 190));
+  EXPECT_NEAR(m_painter->m_dCurX, 40, 1e-9);
+  EXPECT_NEAR(m_painter->m_dCurY, 24, 1e-9);
+  EXPECT_GT(maxRed(12, 24), 0xC0);  // the lead is drawn
+  EXPECT_GT(changed(), 20);
+}
+
+}  // namespace

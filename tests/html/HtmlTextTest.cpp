@@ -98,6 +98,10 @@ TEST(HtmlText, CharsetIsSniffedFromMetaInsideHead) {
       {"caf\xE9", 65001},  // a last character cut by the end is accepted
   };
   for (const Case& c : cases) EXPECT_EQ(Sniff(c.page), c.want) << c.page;
+
+  // A declaration behind a long head is still found: the whole page is read.
+  const std::string longHead = "<head><script>" + std::string(70000, 'x') + "</script><meta charset=big5>";
+  EXPECT_EQ(Sniff(longHead), 950);
 }
 
 // "unicode" and "utf-16" name UTF-16, but bytes without a byte-order mark
@@ -133,6 +137,18 @@ TEST(HtmlText, CharsetNamesIgnoreLetterCase) {
   EXPECT_EQ(HtmlCodePageFromCharset("GB2312"), 936);
   EXPECT_EQ(HtmlCodePageFromCharset("iso_8859-8-i"), 1255);
   EXPECT_EQ(HtmlCodePageFromCharset("x-x-big5"), 950);
+  // The EBCDIC, IA5, ISCII and Europa names are in the table too (they were
+  // missing, so such pages fell to the UTF-8 test).
+  struct Row {
+    const char* name;
+    int32_t cp;
+  } rows[] = {{"x-ebcdic-arabic", 20420},      {"X-EBCDIC-CP-US-EURO", 1140},
+              {"x-ebcdic-france", 1143},       {"x-ebcdic-greekmodern", 875},
+              {"x-ebcdic-koreanextended", 20833}, {"x-ebcdic-uk-euro", 1146},
+              {"x-europa", 29001},             {"x-ia5", 20105},
+              {"x-ia5-swedish", 20107},        {"x-iscii-as", 57006},
+              {"x-iscii-te", 57005},           {"x-ebcdic-japaneseandjapaneselatin", 50939}};
+  for (const Row& r : rows) EXPECT_EQ(HtmlCodePageFromCharset(r.name), r.cp) << r.name;
   EXPECT_EQ(HtmlCodePageFromCharset("no-such-set"), 0);
   EXPECT_EQ(HtmlCodePageFromCharset(""), 0);
   EXPECT_STREQ(HtmlCharsetFromContentType("text/html; Charset = \"UTF-8\"; x=y").c_str(), "utf-8");

@@ -633,6 +633,10 @@ TEST(HwpGroupStack, AnglesMatricesAndNestedTransforms) {
   // 30 + 90 = 120 inside, then the mirror: 360 - 120.
   EXPECT_EQ(stack.combinedRotation(3, 30), 240);
   EXPECT_EQ(stack.combinedFlips(3, 2), 3u);
+  // A shape with fewer pairs than the stack's levels is carried through the
+  // innermost ones only: here the turned group, not the mirrored one.
+  EXPECT_EQ(stack.combinedRotation(2, 30), 120);
+  EXPECT_EQ(stack.combinedFlips(2, 2), 2u);
   // A shape claiming more levels than the stack holds keeps its own.
   EXPECT_EQ(stack.combinedRotation(5, 30), 30);
   EXPECT_EQ(stack.combinedFlips(5, 2), 2u);
