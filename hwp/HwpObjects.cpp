@@ -23,18 +23,19 @@ constexpr size_t kMaxNativeObjects = 4096;
 
 }  // namespace
 
-void Hwp50Importer::attachObjectRecord(KwpFrame* f, const std::string& name, uint32_t binId) {
-  if (f == nullptr || f->m_nType != kKwpFrameEmbedded || name.empty()) return;
+HwpObjectRecord* Hwp50Importer::attachObjectRecord(KwpFrame* f, const std::string& name, uint32_t binId) {
+  if (f == nullptr || f->m_nType != kKwpFrameEmbedded || name.empty()) return nullptr;
   HwpObjectRecord* record = nullptr;
   try {
     record = new HwpObjectRecord(static_cast<int32_t>(m_serial), KrString(name.c_str()),
                                  HwpRecList(), sourceVersion());
   } catch (const std::bad_alloc&) {
-    return;  // the frame keeps its picture; the object cannot be opened
+    return nullptr;  // the frame keeps its picture; the object cannot be opened
   }
   record->m_twoWords[0] = static_cast<int32_t>(binId);
   f->setContent(static_cast<KwpObject*>(record));
   ++m_objectRecords;
+  return record;
 }
 
 bool Hwp50Importer::loadHwpOleObject(uint32_t binId, KrOleObject* object) {
