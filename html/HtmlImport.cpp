@@ -15,6 +15,7 @@
 #include "html/RcString.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlText.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -164,6 +165,19 @@ bool BlankParagraph(const HtmlElement* e) {
 }
 
 }  // namespace
+
+bool HtmlCaretToFrameEnd(KwpDoc* doc, KwpFrame* frame) {
+  if (doc == nullptr || frame == nullptr) return false;
+  KwpLine* last = nullptr;
+  if (frame->m_nType == kKwpFrameBody) {
+    last = doc->getLastBodyLine();
+  } else if (KwpLinkedText* text = frame->linkedText()) {
+    last = text->last();
+  }
+  if (last == nullptr || last->getCount() < 1) return false;
+  doc->m_caret.setLine(last, last->getCount() - 1, kKwpCaretInsert, true, false);
+  return true;
+}
 
 int32_t HtmlConverter::ListNumbering(KwpDoc* doc, uint8_t kind) {
   if (doc == nullptr) return 0;

@@ -32,6 +32,11 @@ class KwpPage;
 class KwpLinkedText;
 class KrShape;
 
+// Puts the document's caret at the end of a frame's text, before the
+// paragraph end of its last line; a body column stands for the whole body.
+// False (the caret stays) for a frame that holds no text.
+bool HtmlCaretToFrameEnd(KwpDoc* doc, KwpFrame* frame);
+
 // The value of the declaration `name` (lower case) of an element's style
 // attribute, trimmed and lower-cased; empty when it has none.
 std::string HtmlStyleValue(const HtmlElement* e, const char* name);
