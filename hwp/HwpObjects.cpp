@@ -2,7 +2,9 @@
 // a record naming its object, and the importer that made it hands the
 // object's native data to the engine's OLE object, which writes it out as a
 // file for the host.
+#include <cctype>
 #include <new>
+#include <string>
 
 #include "common/context/KrHeap.h"
 #include "common/text/KrString.h"
@@ -40,6 +42,10 @@ HwpObjectRecord* Hwp50Importer::attachObjectRecord(KwpFrame* f, const std::strin
 
 bool Hwp50Importer::loadHwpOleObject(uint32_t binId, KrOleObject* object) {
   if (object == nullptr || m_storage == nullptr) return false;
+  // Only an OLE item holds an object's storage.
+  std::string name = Hwp50BinDataStreamName(m_info, binId);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name.find("OLE") == std::string::npos) return false;
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
   if (!loadBinData(binId, &bytes, &size, false)) return false;
