@@ -166,6 +166,14 @@ bool BlankParagraph(const HtmlElement* e) {
 
 }  // namespace
 
+int32_t HtmlFindNumbering(const KwpNumberingList& list, const KwpNumbering& numbering) {
+  for (int32_t i = 0; i < list.getCount(); ++i) {
+    const KwpNumbering* n = list.getAt(i);
+    if (n != nullptr && n->equals(numbering)) return i;
+  }
+  return -1;
+}
+
 bool HtmlCaretToFrameEnd(KwpDoc* doc, KwpFrame* frame) {
   if (doc == nullptr || frame == nullptr) return false;
   KwpLine* last = nullptr;
@@ -226,7 +234,8 @@ int32_t HtmlConverter::ListNumbering(KwpDoc* doc, uint8_t kind) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  const int32_t at = doc->m_numbering.findOrAdd(def);
+  int32_t at = HtmlFindNumbering(doc->m_numbering, def);
+  if (at < 0) at = doc->m_numbering.findOrAdd(def);
   return doc->m_numbering.getAt(at) != nullptr ? at + 1 : 0;
 }
 

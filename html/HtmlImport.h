@@ -31,6 +31,11 @@ class KwpLine;
 class KwpPage;
 class KwpLinkedText;
 class KrShape;
+class KwpNumbering;
+class KwpNumberingList;
+
+// The index of a list definition equal to `numbering` in `list`, else -1.
+int32_t HtmlFindNumbering(const KwpNumberingList& list, const KwpNumbering& numbering);
 
 // Puts the document's caret at the end of a frame's text, before the
 // paragraph end of its last line; a body column stands for the whole body.
