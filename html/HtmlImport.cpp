@@ -691,6 +691,9 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
       if (l.next < 0x7FFFFFFF) ++l.next;
     } else if (s.listStyleGiven) {
       kind = s.listStyle;
+    } else if (tag == kHtmlTagLi) {
+      // An item outside any list is numbered, as an ordered list's.
+      kind = kCssListDecimal;
     }
     m_label = ListLabel(kind, n);
     m_labelStyle = &s;
