@@ -668,7 +668,9 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
     }
     m_lists.push_back(l);
   }
-  if (s.display == kCssDisplayListItem) {
+  // An item standing straight in a definition list takes no label.
+  const bool definitionItem = tag == kHtmlTagLi && e->parent() != nullptr && e->parent()->tag() == kHtmlTagDl;
+  if (s.display == kCssDisplayListItem && !definitionItem) {
     uint8_t kind = kCssListDisc;
     int32_t n = 1;
     if (!m_lists.empty()) {
@@ -691,6 +693,8 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
       if (l.next < 0x7FFFFFFF) ++l.next;
     } else if (s.listStyleGiven) {
       kind = s.listStyle;
+      // Outside any list a bullet type word numbers in digits too.
+      if (tag == kHtmlTagLi && IsBulletKind(kind) && !e->attributeUtf8("type").empty()) kind = kCssListDecimal;
     } else if (tag == kHtmlTagLi) {
       // An item outside any list is numbered, as an ordered list's.
       kind = kCssListDecimal;
