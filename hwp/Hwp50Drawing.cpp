@@ -458,8 +458,17 @@ int32_t Hwp50PictureTop(const Hwp50ObjectPlacement& o, int32_t pageHeight, int32
   return ClampPosition(origin + y);
 }
 
-bool Hwp50Importer::loadOleBinData(const std::string& name) {
+bool Hwp50Importer::loadBinDataNamed(const std::string& name, uint8_t** bytes, uint32_t* size) {
+  *bytes = nullptr;
+  *size = 0;
   if (m_storage == nullptr || name.empty()) return false;
+  if (m_binIdsByName.empty()) {
+    for (uint32_t id = 1; id <= m_info.binItems.size(); ++id) {
+      if (m_info.binItems[id - 1].kind() != 0) m_binIdsByName.emplace(Hwp50BinDataStreamName(m_info, id), id);
+    }
+  }
+  const auto named = m_binIdsByName.find(name);
+  if (named != m_binIdsByName.end()) return loadBinData(named->second, bytes, size, false);
   if (m_binDataState == 0) m_binDataState = m_storage->openSubStorage("BinData") == 1 ? 1 : -1;
   if (m_binDataState < 0) return false;
   KrStream* stream = m_storage->findSubStream(name.c_str());
@@ -467,13 +476,23 @@ bool Hwp50Importer::loadOleBinData(const std::string& name) {
     m_storage->takeError();
     return false;
   }
+  int32_t status = Hwp50LoadStream(stream, m_header.compressed, bytes, size);
+  // Some writers store items plain in compressed documents.
+  if (status == kHwpCorrupt && m_header.compressed) status = Hwp50LoadStream(stream, false, bytes, size);
+  if (status != kHwpOk || *bytes == nullptr) {
+    KrFree(*bytes);
+    *bytes = nullptr;
+    *size = 0;
+    return false;
+  }
+  return true;
+}
+
+bool Hwp50Importer::loadOleBinData(const std::string& name) {
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  int32_t status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size);
-  // Some writers store items plain in compressed documents.
-  if (status == kHwpCorrupt && m_header.compressed) status = Hwp50LoadStream(stream, false, &bytes, &size);
-  const bool chart = status == kHwpOk && bytes != nullptr && size > 0 &&
-                     name.find("OLE") != std::string::npos && Hwp50IsChartStorage(bytes, size);
+  if (!loadBinDataNamed(name, &bytes, &size)) return false;
+  const bool chart = size > 0 && name.find("OLE") != std::string::npos && Hwp50IsChartStorage(bytes, size);
   KrFree(bytes);
   return chart;
 }

@@ -40,15 +40,15 @@ HwpObjectRecord* Hwp50Importer::attachObjectRecord(KwpFrame* f, const std::strin
   return record;
 }
 
-bool Hwp50Importer::loadHwpOleObject(uint32_t binId, KrOleObject* object) {
+bool Hwp50Importer::loadHwpOleObject(const std::string& name, KrOleObject* object) {
   if (object == nullptr || m_storage == nullptr) return false;
   // Only an OLE item holds an object's storage.
-  std::string name = Hwp50BinDataStreamName(m_info, binId);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name.find("OLE") == std::string::npos) return false;
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.find("OLE") == std::string::npos) return false;
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  if (!loadBinData(binId, &bytes, &size, false)) return false;
+  if (!loadBinDataNamed(name, &bytes, &size)) return false;
   bool loaded = false;
   if (size > 4) {
     // A length, then the object's compound file.
@@ -70,7 +70,9 @@ bool Hwp50Importer::loadHwpOleObject(uint32_t binId, KrOleObject* object) {
 }
 
 bool Hwp50Importer::loadOleNative(const HwpObjectRecord& record, KrOleObject* object) {
-  return loadHwpOleObject(static_cast<uint32_t>(record.m_twoWords[0]), object);
+  // By the stream the record names: a copy of the frame opens it too.
+  const char* name = record.m_name.latin1();
+  return loadHwpOleObject(name != nullptr ? name : "", object);
 }
 
 int32_t Hwp50Importer::ExtractObject(const HwpObjectRecord& record) {
