@@ -211,6 +211,16 @@ class Writer {
   }
   void endTag(const char* name) { HtmlEmitEndTag(&stream, name); }
 
+  // Two records that differ only in the kind of their cells (a list
+  // label's and its text's) write one span.
+  bool sameLook(uint16_t a, uint16_t b) const {
+    KwpCharProps x = KwpChar::recordIn(&m_doc->m_charProps, a);
+    KwpCharProps y = KwpChar::recordIn(&m_doc->m_charProps, b);
+    x.kind = y.kind = 0;
+    x.kindFlags = y.kindFlags = 0;
+    return x.equals(y);
+  }
+
   void closeSpan() {
     if (!m_spanOpen) return;
     HtmlEmitEndTag(&stream, kHtmlTagSpan);
@@ -298,7 +308,7 @@ class Writer {
   }
 
   void span(uint16_t props) {
-    if (m_spanOpen && props == m_spanProps) return;
+    if (m_spanOpen && (props == m_spanProps || sameLook(props, m_spanProps))) return;
     closeSpan();
     const KwpCharProps& cp = KwpChar::recordIn(&m_doc->m_charProps, props);
     const size_t mark = out.size();

@@ -16,6 +16,7 @@
 #include "html/RcString.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlText.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -24,6 +25,9 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberingList.h"
 
 namespace {
 
@@ -162,6 +166,79 @@ bool BlankParagraph(const HtmlElement* e) {
 }
 
 }  // namespace
+
+int32_t HtmlFindNumbering(const KwpNumberingList& list, const KwpNumbering& numbering) {
+  for (int32_t i = 0; i < list.getCount(); ++i) {
+    const KwpNumbering* n = list.getAt(i);
+    if (n != nullptr && n->equals(numbering)) return i;
+  }
+  return -1;
+}
+
+bool HtmlCaretToFrameEnd(KwpDoc* doc, KwpFrame* frame) {
+  if (doc == nullptr || frame == nullptr) return false;
+  KwpLine* last = nullptr;
+  if (frame->m_nType == kKwpFrameBody) {
+    last = doc->getLastBodyLine();
+  } else if (KwpLinkedText* text = frame->linkedText()) {
+    last = text->last();
+  }
+  if (last == nullptr || last->getCount() < 1) return false;
+  doc->m_caret.setLine(last, last->getCount() - 1, kKwpCaretInsert, true, false);
+  return true;
+}
+
+int32_t HtmlConverter::ListNumbering(KwpDoc* doc, uint8_t kind) {
+  if (doc == nullptr) return 0;
+  uint16_t bullet = 0;
+  int16_t format = -1;
+  switch (kind) {
+    case kPlainBullet:
+      bullet = 0x2022;
+      break;
+    case kCssListDisc:
+      bullet = 0x25CF;
+      break;
+    case kCssListCircle:
+      bullet = 0x25CB;
+      break;
+    case kCssListSquare:
+      bullet = 0x25A0;
+      break;
+    case kCssListLowerAlpha:
+      format = 4;
+      break;
+    case kCssListUpperAlpha:
+      format = 3;
+      break;
+    case kCssListLowerRoman:
+      format = 2;
+      break;
+    case kCssListUpperRoman:
+      format = 1;
+      break;
+    case kCssListDecimal:
+    case kCssListDecimalZero:
+      format = 0;
+      break;
+    default:
+      return 0;  // no marker
+  }
+  KwpNumbering def;
+  try {
+    if (bullet != 0) {
+      def.appendLevel(new KwpNumberLevel(0, bullet, kKwpNumberFormatBullet, 0, KrString(), KrString()));
+    } else {
+      for (int32_t i = 0; i < KwpNumbering::kMaxLevels; ++i)
+        def.appendLevel(new KwpNumberLevel(0, 0, format, 0, KrString(), KrString(".")));
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  int32_t at = HtmlFindNumbering(doc->m_numbering, def);
+  if (at < 0) at = doc->m_numbering.findOrAdd(def);
+  return doc->m_numbering.getAt(at) != nullptr ? at + 1 : 0;
+}
 
 std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
   std::u16string s;
@@ -606,7 +683,9 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
     }
     m_lists.push_back(l);
   }
-  if (s.display == kCssDisplayListItem) {
+  // An item standing straight in a definition list takes no label.
+  const bool definitionItem = tag == kHtmlTagLi && e->parent() != nullptr && e->parent()->tag() == kHtmlTagDl;
+  if (s.display == kCssDisplayListItem && !definitionItem) {
     uint8_t kind = kCssListDisc;
     int32_t n = 1;
     if (!m_lists.empty()) {
@@ -629,9 +708,15 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
       if (l.next < 0x7FFFFFFF) ++l.next;
     } else if (s.listStyleGiven) {
       kind = s.listStyle;
+      // Outside any list a bullet type word numbers in digits too.
+      if (tag == kHtmlTagLi && IsBulletKind(kind) && !e->attributeUtf8("type").empty()) kind = kCssListDecimal;
+    } else if (tag == kHtmlTagLi) {
+      // An item outside any list is numbered, as an ordered list's.
+      kind = kCssListDecimal;
     }
     m_label = ListLabel(kind, n);
     m_labelStyle = &s;
+    m_labelNumbering = m_label.empty() ? 0 : ListNumbering(m_doc, kind);
   }
   if (tag == kHtmlTagDd) m_ddTab = true;
 }
@@ -648,6 +733,7 @@ void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Fra
   endParagraph();
   m_label.clear();
   m_labelStyle = nullptr;
+  m_labelNumbering = 0;
   if (f.box && !m_boxes.empty()) {
     // The box's last paragraph keeps the space inside its border; its
     // margin below goes outside.
@@ -726,17 +812,23 @@ void HtmlConverter::beginParagraph(const HtmlStyle& s) {
   m_keptMarkers.clear();
   m_paraStyle = m_blockStyle != nullptr ? m_blockStyle : &s;
   m_hang = 0;
+  m_paraNumbering = 0;
   if (!m_label.empty() && m_labelStyle != nullptr) {
+    // The label and its tab are the paragraph's list label (marked so),
+    // its list definition the paragraph's numbering.
+    const uint8_t flags = m_labelNumbering != 0 ? 8 : 0;
     const uint16_t props = propsOf(*m_labelStyle, false);
     for (char16_t u : m_label) {
       KwpChar c;
-      c.set(u, props, kKwpCharText, 0);
+      c.set(u, props, kKwpCharText, flags);
       m_cells.push_back(c);
     }
     KwpChar tab;
-    tab.set(9, props, kKwpCharText, 0);
+    tab.set(9, props, kKwpCharText, flags);
     m_cells.push_back(tab);
     m_hang = 400;
+    m_paraNumbering = m_labelNumbering;
+    m_labelNumbering = 0;
     m_label.clear();
   } else if (m_ddTab) {
     // A definition starts at a tab.
@@ -1053,10 +1145,12 @@ void HtmlConverter::endParagraph() {
     KwpLine* line = appendLine(begin, end, pos);
     if (line == nullptr) break;
     line->m_nParaIndex = index >= 0 ? index : 0;
+    line->m_nNumberingId = m_paraNumbering;
     m_lastParagraph.push_back(line);
   }
   m_cellCount += static_cast<int64_t>(n);
   m_cells.clear();
+  m_paraNumbering = 0;
   m_inPara = false;
   m_lastSpace = true;
   ++m_paragraphs;

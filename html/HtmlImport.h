@@ -31,6 +31,16 @@ class KwpLine;
 class KwpPage;
 class KwpLinkedText;
 class KrShape;
+class KwpNumbering;
+class KwpNumberingList;
+
+// The index of a list definition equal to `numbering` in `list`, else -1.
+int32_t HtmlFindNumbering(const KwpNumberingList& list, const KwpNumbering& numbering);
+
+// Puts the document's caret at the end of a frame's text, before the
+// paragraph end of its last line; a body column stands for the whole body.
+// False (the caret stays) for a frame that holds no text.
+bool HtmlCaretToFrameEnd(KwpDoc* doc, KwpFrame* frame);
 
 // The value of the declaration `name` (lower case) of an element's style
 // attribute, trimmed and lower-cased; empty when it has none.
@@ -119,6 +129,12 @@ class HtmlConverter {
 
   // The number label of list item `n` (from 1) in a marker kind.
   static std::u16string ListLabel(uint8_t kind, int32_t n);
+  // The document's list definition of a marker kind: nine levels of the
+  // number (its "." after it) for numbers, one level of the bullet for
+  // bullets, each hanging 400 twips. An equal definition the document
+  // holds is reused. Answers the line's numbering id (index plus one), 0
+  // for no marker or when the definition cannot be kept.
+  static int32_t ListNumbering(KwpDoc* doc, uint8_t kind);
   // The marker of a numbered item in a bullet list: a plain bullet.
   static constexpr uint8_t kPlainBullet = 0xFE;
 
@@ -414,6 +430,8 @@ class HtmlConverter {
   const HtmlStyle* m_paraStyle = nullptr;  // the block that opened it
   std::u16string m_label;                  // a list label waiting for the paragraph
   const HtmlStyle* m_labelStyle = nullptr;
+  int32_t m_labelNumbering = 0;  // the numbering id of the waiting label
+  int32_t m_paraNumbering = 0;   // the numbering id of the paragraph being built
   int32_t m_pendingSpace = 0;
   // The space before a flow's first paragraph: half the top margin of the
   // paragraph element that opens it (a margin above the first paragraph

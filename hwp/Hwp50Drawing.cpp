@@ -32,6 +32,7 @@
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
 #include "image/KrDibLoad.h"
+#include "kwp/layout/HwpObjectRecord.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/base/KwpCharProps.h"
@@ -457,6 +458,45 @@ int32_t Hwp50PictureTop(const Hwp50ObjectPlacement& o, int32_t pageHeight, int32
   return ClampPosition(origin + y);
 }
 
+bool Hwp50Importer::loadBinDataNamed(const std::string& name, uint8_t** bytes, uint32_t* size) {
+  *bytes = nullptr;
+  *size = 0;
+  if (m_storage == nullptr || name.empty()) return false;
+  if (m_binIdsByName.empty()) {
+    for (uint32_t id = 1; id <= m_info.binItems.size(); ++id) {
+      if (m_info.binItems[id - 1].kind() != 0) m_binIdsByName.emplace(Hwp50BinDataStreamName(m_info, id), id);
+    }
+  }
+  const auto named = m_binIdsByName.find(name);
+  if (named != m_binIdsByName.end()) return loadBinData(named->second, bytes, size, false);
+  if (m_binDataState == 0) m_binDataState = m_storage->openSubStorage("BinData") == 1 ? 1 : -1;
+  if (m_binDataState < 0) return false;
+  KrStream* stream = m_storage->findSubStream(name.c_str());
+  if (stream == nullptr) {
+    m_storage->takeError();
+    return false;
+  }
+  int32_t status = Hwp50LoadStream(stream, m_header.compressed, bytes, size);
+  // Some writers store items plain in compressed documents.
+  if (status == kHwpCorrupt && m_header.compressed) status = Hwp50LoadStream(stream, false, bytes, size);
+  if (status != kHwpOk || *bytes == nullptr) {
+    KrFree(*bytes);
+    *bytes = nullptr;
+    *size = 0;
+    return false;
+  }
+  return true;
+}
+
+bool Hwp50Importer::loadOleBinData(const std::string& name) {
+  uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  if (!loadBinDataNamed(name, &bytes, &size)) return false;
+  const bool chart = size > 0 && name.find("OLE") != std::string::npos && Hwp50IsChartStorage(bytes, size);
+  KrFree(bytes);
+  return chart;
+}
+
 bool Hwp50Importer::loadBinData(uint32_t binId, uint8_t** bytes, uint32_t* size, bool tracePicture) {
   *bytes = nullptr;
   *size = 0;
@@ -684,6 +724,8 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
   if (o.width <= 0 || o.height <= 0) return nullptr;
   const int32_t width = ClampExtent(o.width);
   const int32_t height = ClampExtent(o.height);
+  m_lastObjectWidth = width;
+  m_lastObjectHeight = height;
   const bool body = into.text == nullptr && into.lines == nullptr;
   const bool band = inBand(into);
   const bool master = inMaster(into);
@@ -821,9 +863,20 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
     f->setShapeFormat(shape);
     // The view opens an embedded object by the record it carries.
     if (pic.ole) {
-      attachObjectRecord(f, !pic.objectName.empty() ? pic.objectName
-                                                    : Hwp50BinDataStreamName(m_info, pic.binId),
-                         pic.objectName.empty() ? pic.binId : 0);
+      const std::string name =
+          !pic.objectName.empty() ? pic.objectName : Hwp50BinDataStreamName(m_info, pic.binId);
+      HwpObjectRecord* record = attachObjectRecord(f, name, pic.objectName.empty() ? pic.binId : 0);
+      if (loadOleBinData(name)) {
+        // A chart (it still shows its presentation, the only picture of it
+        // the engine has). In 5.0.3 documents it stands at the extent of
+        // the last object's common properties.
+        if (record != nullptr) record->m_nOleFlags = static_cast<uint8_t>(record->m_nOleFlags | 1);
+        if ((m_header.version & 0xFFFFFF00u) == 0x05000300u && m_lastObjectWidth > 0 &&
+            m_lastObjectHeight > 0) {
+          f->m_rect.right = ClampPosition(int64_t{f->m_rect.left} + m_lastObjectWidth);
+          f->m_rect.bottom = ClampPosition(int64_t{f->m_rect.top} + m_lastObjectHeight);
+        }
+      }
     }
     if ((pic.flips & 1) != 0) f->setFlipH(true);
     if ((pic.flips & 2) != 0) f->setFlipV(true);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,11 @@ class Hwp50Importer : public HwpImporter {
   bool loadUpToPage(int32_t pageLimit) override;
   bool isLoading() const override { return !m_complete || isKeepAlive(); }
 
-  // The native data of embedded item `binId` (a length, then the object's
-  // compound file) into `object`, which writes it out as a file it deletes
-  // again; false when the item is missing, shows a presentation of its own
-  // or holds no native data.
-  bool loadHwpOleObject(uint32_t binId, class KrOleObject* object);
+  // The native data of the embedded item stored under stream `name` (a
+  // length, then the object's compound file) into `object`, which writes it
+  // out as a file it deletes again; false when the item is missing or no
+  // OLE item, shows a presentation of its own or holds no native data.
+  bool loadHwpOleObject(const std::string& name, class KrOleObject* object);
   // The view's request for the native data of an object frame's record:
   // the importer of the current document that made the record answers it;
   // 1 when the object's file was written.
@@ -291,6 +292,14 @@ class Hwp50Importer : public HwpImporter {
   // The picture cache's id of the picture an embedded OLE item (a length,
   // then a compound file) holds; 0 when it holds none the engine reads.
   uint32_t cacheOlePreview(KwpDoc* doc, uint32_t binId);
+  // Whether the BinData item of stream `name` is an embedded chart: the
+  // item read whole (inflated in a compressed document), an "OLE" item
+  // whose storage's contents name a chart.
+  bool loadOleBinData(const std::string& name);
+  // The bytes of the BinData item stored under stream `name`, read as
+  // loadBinData reads the item that names it (an unlisted stream as the
+  // document's streams are stored).
+  bool loadBinDataNamed(const std::string& name, uint8_t** bytes, uint32_t* size);
   // The footnotes of the paragraph just placed go to their references.
   void placeFootnotes(KwpDoc* doc);
   void emitLine(KwpDoc* doc, KwpLine* line, const Into& into);
@@ -346,7 +355,7 @@ class Hwp50Importer : public HwpImporter {
   virtual bool loadOleNative(const class HwpObjectRecord& record, class KrOleObject* object);
   // Gives an object frame the record the view opens it by: `name` the
   // object's name, `binId` its item (0 for HWP 3.0 objects).
-  void attachObjectRecord(class KwpFrame* f, const std::string& name, uint32_t binId);
+  class HwpObjectRecord* attachObjectRecord(class KwpFrame* f, const std::string& name, uint32_t binId);
 
   std::string m_path;
   // Tells this importer's object records from another document's.
@@ -469,6 +478,10 @@ class Hwp50Importer : public HwpImporter {
   // Frames (ids) of pictures whose data comes later, by picture name.
   std::vector<std::pair<std::string, int32_t>> m_waitingPictures;
   int8_t m_binDataState = 0;  // "BinData" listed: 0 not yet, 1 yes, -1 absent
+  std::map<std::string, uint32_t> m_binIdsByName;  // filled on first use
+  // The extent of the last object placed from its common properties.
+  int32_t m_lastObjectWidth = 0;
+  int32_t m_lastObjectHeight = 0;
   bool m_started = false;
   bool m_complete = false;
   bool m_failed = false;

@@ -2,7 +2,9 @@
 // a record naming its object, and the importer that made it hands the
 // object's native data to the engine's OLE object, which writes it out as a
 // file for the host.
+#include <cctype>
 #include <new>
+#include <string>
 
 #include "common/context/KrHeap.h"
 #include "common/text/KrString.h"
@@ -23,25 +25,30 @@ constexpr size_t kMaxNativeObjects = 4096;
 
 }  // namespace
 
-void Hwp50Importer::attachObjectRecord(KwpFrame* f, const std::string& name, uint32_t binId) {
-  if (f == nullptr || f->m_nType != kKwpFrameEmbedded || name.empty()) return;
+HwpObjectRecord* Hwp50Importer::attachObjectRecord(KwpFrame* f, const std::string& name, uint32_t binId) {
+  if (f == nullptr || f->m_nType != kKwpFrameEmbedded || name.empty()) return nullptr;
   HwpObjectRecord* record = nullptr;
   try {
     record = new HwpObjectRecord(static_cast<int32_t>(m_serial), KrString(name.c_str()),
                                  HwpRecList(), sourceVersion());
   } catch (const std::bad_alloc&) {
-    return;  // the frame keeps its picture; the object cannot be opened
+    return nullptr;  // the frame keeps its picture; the object cannot be opened
   }
   record->m_twoWords[0] = static_cast<int32_t>(binId);
   f->setContent(static_cast<KwpObject*>(record));
   ++m_objectRecords;
+  return record;
 }
 
-bool Hwp50Importer::loadHwpOleObject(uint32_t binId, KrOleObject* object) {
+bool Hwp50Importer::loadHwpOleObject(const std::string& name, KrOleObject* object) {
   if (object == nullptr || m_storage == nullptr) return false;
+  // Only an OLE item holds an object's storage.
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.find("OLE") == std::string::npos) return false;
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  if (!loadBinData(binId, &bytes, &size, false)) return false;
+  if (!loadBinDataNamed(name, &bytes, &size)) return false;
   bool loaded = false;
   if (size > 4) {
     // A length, then the object's compound file.
@@ -63,7 +70,9 @@ bool Hwp50Importer::loadHwpOleObject(uint32_t binId, KrOleObject* object) {
 }
 
 bool Hwp50Importer::loadOleNative(const HwpObjectRecord& record, KrOleObject* object) {
-  return loadHwpOleObject(static_cast<uint32_t>(record.m_twoWords[0]), object);
+  // By the stream the record names: a copy of the frame opens it too.
+  const char* name = record.m_name.latin1();
+  return loadHwpOleObject(name != nullptr ? name : "", object);
 }
 
 int32_t Hwp50Importer::ExtractObject(const HwpObjectRecord& record) {

@@ -24,7 +24,8 @@ HwpObjectRecord::HwpObjectRecord(const HwpObjectRecord& source)
       m_nWord(source.m_nWord),
       m_name(source.m_name),
       m_records(source.m_records),
-      m_nSourceVersion(source.m_nSourceVersion) {}
+      m_nSourceVersion(source.m_nSourceVersion),
+      m_nOleFlags(source.m_nOleFlags) {}
 
 HwpObjectRecord::~HwpObjectRecord() {
   m_records.clear();

@@ -36,4 +36,6 @@ class HwpObjectRecord : public OleObject {
   KrString m_name;
   HwpRecList m_records;
   int32_t m_nSourceVersion;
+  // Bit 0: the object is a chart (its contents name one).
+  uint8_t m_nOleFlags = 0;
 };

@@ -273,6 +273,24 @@ TEST_F(HtmlExportTest, RunsAndLinksKeepTheirAttributeText) {
   EXPECT_EQ(text.substr(p, end - p).find(u"\r\n"), std::u16string::npos);
 }
 
+// A list label and its text look alike: one span holds both; a change of
+// look after it opens another.
+TEST_F(HtmlExportTest, ListLabelsShareTheirTextsSpan) {
+  ASSERT_EQ(openAll(doc(), write("list.htm", "<ol><li>one<li>two <b>bold</b></ol><ul><li>dot</ul>")), 1);
+  uint16_t* buffer = HtmlExporter::exportToBuffer(doc(), nullptr);
+  ASSERT_NE(buffer, nullptr);
+  std::u16string text;
+  for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
+  KrFree(buffer);
+  const std::string out = HtmlToUtf8(text);
+  struct Case {
+    const char* run;
+  } cases[] = {{"1.&nbsp;&nbsp;&nbsp; one</span>"}, {"2.&nbsp;&nbsp;&nbsp; two </span><span"},
+               {"\xE2\x97\x8F&nbsp;&nbsp;&nbsp; dot</span>"}};
+  for (const Case& c : cases) EXPECT_NE(out.find(c.run), std::string::npos) << c.run << "\n" << out;
+  EXPECT_NE(out.find("font-weight:bold;\">bold</span>"), std::string::npos) << out;
+}
+
 // A link to the top of the document gets the top anchor before the content.
 TEST_F(HtmlExportTest, LinksToTheTopWriteTheTopAnchorFirst) {
   ASSERT_EQ(openAll(doc(), write("top.htm", "<p>one</p><p><a href='#_top'>back to the top</a></p>")), 1);
