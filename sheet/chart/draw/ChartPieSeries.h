@@ -108,6 +108,8 @@ class ChartPiePlot : public ChartPlotBase {
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+  // The pie of a combination chart is made, rebuilt and placed by it.
+  friend class ChartComboPlot;
   double maxTotal_ = 0;
   xlsRect pieRect_;
 };

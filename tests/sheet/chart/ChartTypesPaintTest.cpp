@@ -281,6 +281,40 @@ TEST_F(ChartTypesPaintTest, CombinationLinesStandOverTheirColumns) {
   }
 }
 
+// A pie group in a combination chart is drawn by a pie plot of its own,
+// laid out in the square of the first plot area: its slices take the
+// series' values and its colours show on the page.
+TEST_F(ChartTypesPaintTest, CombinationPiesStandInTheFirstPlotArea) {
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                              series(0, {"8", "8"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  const std::string pie = "<c:pieChart><c:varyColors val=\"0\"/>" + series(1, {"1", "3"}, "", kRedFill) +
+                          "</c:pieChart>";
+  ASSERT_NE(paint(space(plotArea(columns + pie + axes(kScale))), 400, 300, "combination-pie"), nullptr);
+  ASSERT_EQ(frame_->model()->getChartType(), xlsChartModel::kCombination);
+  auto* plot = dynamic_cast<ChartComboPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  ASSERT_NE(plot->nestedPie(), nullptr);
+  auto* slices = renderer<ChartPieSeries>(1);
+  ASSERT_NE(slices, nullptr);
+  ASSERT_EQ(slices->slices().size(), 2u);
+  // A quarter and three quarters of the turn, in a circle centred in the
+  // plot area and as wide as its shorter side.
+  const PieSlice* big = nullptr;
+  for (const PieSlice& slice : slices->slices()) {
+    EXPECT_NEAR(ChartPieSeries::sweepOf(slice), slice.pointIndex == 0 ? 90 : 270, 1) << slice.pointIndex;
+    if (slice.pointIndex == 1) big = &slice;
+  }
+  ASSERT_NE(big, nullptr);
+  const xlsRect& area = *plot->getPlotArea(0);
+  const int32_t* b = big->box;
+  EXPECT_NEAR((b[0] + b[2]) / 2, area.x + area.width / 2, 3);
+  EXPECT_NEAR((b[1] + b[3]) / 2, area.y + area.height / 2, 3);
+  EXPECT_NEAR(b[3] - b[1], std::min(area.width, area.height), 4);
+  // The larger slice is painted: red a little left of the pie's centre.
+  EXPECT_TRUE(colourNear((b[0] + b[2]) / 2 - (b[2] - b[0]) / 4, (b[1] + b[3]) / 2, 0xFF0000, 0, 40))
+      << std::hex << pixel((b[0] + b[2]) / 2 - (b[2] - b[0]) / 4, (b[1] + b[3]) / 2);
+}
+
 // A radar placed by hand fills its plot's shorter side; placed
 // automatically it leaves the widest category label and a margin at its
 // sides, the label height and a margin above and below.
