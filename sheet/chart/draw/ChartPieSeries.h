@@ -146,6 +146,9 @@ class ChartDoughnutPlot : public ChartPiePlot {
   int16_t getChartType() const override { return 7; }
   void layout(ChartGraphics* g, const xlsRect& box, bool inner) override;
   void draw(ChartGraphics* g) override;
+  // Whether the rings have room and something to show: the plot wider and
+  // taller than twice the chart's margins, and a positive total.
+  bool canDraw() const;
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;

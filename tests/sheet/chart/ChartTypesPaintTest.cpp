@@ -1120,6 +1120,25 @@ TEST_F(ChartTypesPaintTest, DoughnutLeavesItsHoleEmpty) {
   EXPECT_FALSE(colourNear(b[0] - 3, cy, 0xFF0000, 0));
 }
 
+// A doughnut can be drawn while it has a positive total and room beyond
+// the chart's margins: series that sum to nothing, or a plot squeezed to
+// the margins, cannot.
+TEST_F(ChartTypesPaintTest, DoughnutsDrawOnlyWithATotalAndRoom) {
+  const struct {
+    std::vector<std::string> values;
+    bool squeeze;
+    bool drawable;
+  } cases[] = {{{"1", "3"}, false, true}, {{"0", "0"}, false, false}, {{"", ""}, false, false}, {{"1", "3"}, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values[0] + (c.squeeze ? " squeezed" : ""));
+    ASSERT_NE(paint(space(plotArea(group("doughnutChart", series(0, c.values), "", false))), 300, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartDoughnutPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    if (c.squeeze) plot->setBounds(plot->x, plot->y, 2 * frame_->drawable()->marginX(), plot->height);
+    EXPECT_EQ(plot->canDraw(), c.drawable);
+  }
+}
+
 // The X axis of a scatter chart ends in a value label centred on its end:
 // the plot keeps half of its widest label free on the right, so that the
 // last label stays inside the plot.
