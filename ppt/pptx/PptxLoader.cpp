@@ -686,8 +686,10 @@ void applyParaProps(const PptxXmlNode* pPr,
     else para->align = 2;
   }
   if (pPr->attr("rtl") != nullptr) para->rightToLeft = pPr->attrBool("rtl", false);
-  if (pPr->attr("latinLnBrk") != nullptr) para->latinLineBreak = pPr->attrBool("latinLnBrk", true);
-  if (pPr->attr("eaLnBrk") != nullptr) para->eastAsianLineBreak = pPr->attrBool("eaLnBrk", true);
+  // The line-break switches are off as soon as any level of the chain
+  // turns them off: a level above cannot turn them back on.
+  if (pPr->attr("latinLnBrk") != nullptr && !pPr->attrBool("latinLnBrk", true)) para->latinLineBreak = false;
+  if (pPr->attr("eaLnBrk") != nullptr && !pPr->attrBool("eaLnBrk", true)) para->eastAsianLineBreak = false;
   if (pPr->attr("hangingPunct") != nullptr) para->hangingPunctuation = pPr->attrBool("hangingPunct", false);
   // Margins and indents beyond the 56 inches a slide may be wide are none.
   auto paraLength = [pPr](const char* name) {

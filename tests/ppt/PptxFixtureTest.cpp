@@ -925,6 +925,36 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   EXPECT_EQ(level->shapes[0]->paragraphs[0].runs[0].symbolFont, "Level Sym");
 }
 
+// The line-break switches of a paragraph: off when any level of its chain
+// turns them off (the paragraph's own setting cannot turn them back on).
+TEST_F(PptxFixtureTest, LineBreakSwitchesStayOffOnceALevelTurnsThemOff) {
+  const struct {
+    const char* level;  // attributes of the list's first level
+    const char* own;    // attributes of the paragraph's pPr
+    bool latin, eastAsian, hanging;
+  } cases[] = {
+      {"", "", true, true, false},
+      {"latinLnBrk='0' eaLnBrk='0'", "", false, false, false},
+      {"latinLnBrk='0' eaLnBrk='0'", "latinLnBrk='1' eaLnBrk='1'", false, false, false},
+      {"latinLnBrk='1' eaLnBrk='1'", "latinLnBrk='0' eaLnBrk='0'", false, false, false},
+      {"", "latinLnBrk='1' eaLnBrk='1' hangingPunct='1'", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " / " + c.own);
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr " +
+                         c.level + "/></a:lstStyle><a:p><a:pPr " + c.own +
+                         "/><a:r><a:rPr/><a:t>x</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "breaks.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_EQ(record->shapes[0]->paragraphs.size(), 1u);
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    EXPECT_EQ(p.latinLineBreak, c.latin);
+    EXPECT_EQ(p.eastAsianLineBreak, c.eastAsian);
+    EXPECT_EQ(p.hangingPunctuation, c.hanging);
+  }
+}
+
 // A shape style's font reference gives its text the theme's major or minor
 // face over the presentation's default text style (which named Arial), under
 // the shape's own list style and runs.
