@@ -690,7 +690,7 @@ void applyParaProps(const PptxXmlNode* pPr,
   // turns them off: a level above cannot turn them back on.
   if (pPr->attr("latinLnBrk") != nullptr && !pPr->attrBool("latinLnBrk", true)) para->latinLineBreak = false;
   if (pPr->attr("eaLnBrk") != nullptr && !pPr->attrBool("eaLnBrk", true)) para->eastAsianLineBreak = false;
-  if (pPr->attr("hangingPunct") != nullptr) para->hangingPunctuation = pPr->attrBool("hangingPunct", false);
+  if (pPr->attr("hangingPunct") != nullptr && !pPr->attrBool("hangingPunct", true)) para->hangingPunctuation = false;
   // Margins and indents beyond the 56 inches a slide may be wide are none.
   auto paraLength = [pPr](const char* name) {
     const int64_t emu = pPr->attrInt(name, 0);
@@ -2559,6 +2559,8 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
   for (const auto& pn : txBody->children) {
     if (pn->name != "p") continue;
     SlideParagraph para;
+    // Punctuation hangs unless a level of the chain says otherwise.
+    para.hangingPunctuation = true;
     const PptxXmlNode* pPr = pn->child("pPr");
     // A level outside the nine a list has is the first.
     const int64_t given = pPr != nullptr ? pPr->attrInt("lvl", 0) : 0;

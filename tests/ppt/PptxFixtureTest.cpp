@@ -926,17 +926,18 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
 }
 
 // The line-break switches of a paragraph: off when any level of its chain
-// turns them off (the paragraph's own setting cannot turn them back on).
+// turns them off (the paragraph's own setting cannot turn them back on);
+// punctuation hangs unless a level says it does not.
 TEST_F(PptxFixtureTest, LineBreakSwitchesStayOffOnceALevelTurnsThemOff) {
   const struct {
     const char* level;  // attributes of the list's first level
     const char* own;    // attributes of the paragraph's pPr
     bool latin, eastAsian, hanging;
   } cases[] = {
-      {"", "", true, true, false},
-      {"latinLnBrk='0' eaLnBrk='0'", "", false, false, false},
-      {"latinLnBrk='0' eaLnBrk='0'", "latinLnBrk='1' eaLnBrk='1'", false, false, false},
-      {"latinLnBrk='1' eaLnBrk='1'", "latinLnBrk='0' eaLnBrk='0'", false, false, false},
+      {"", "", true, true, true},
+      {"latinLnBrk='0' eaLnBrk='0' hangingPunct='0'", "", false, false, false},
+      {"latinLnBrk='0' eaLnBrk='0' hangingPunct='0'", "latinLnBrk='1' eaLnBrk='1' hangingPunct='1'", false, false, false},
+      {"latinLnBrk='1' eaLnBrk='1' hangingPunct='1'", "latinLnBrk='0' eaLnBrk='0' hangingPunct='0'", false, false, false},
       {"", "latinLnBrk='1' eaLnBrk='1' hangingPunct='1'", true, true, true},
   };
   for (const auto& c : cases) {
