@@ -47,7 +47,7 @@ bool GlesSlideShowRenderer::galleryPose(GalleryPose* pose) {
   pose->angle = right ? angle : -angle;
   pose->sign = right ? 1.0f : -1.0f;
   // The wall turns about a vertical axis half a slide beside it.
-  setRotationPivot(right ? -m_fWidth / 2 : 1.5f * m_fWidth, m_fHeight / 2, 0, false);
+  pose->pivotX = right ? -m_fWidth / 2 : 1.5f * m_fWidth;
   return true;
 }
 
@@ -57,6 +57,7 @@ void GlesSlideShowRenderer::drawGalleryTransition() {
   const float H = m_fHeight, dist = pose.dist, k = pose.sign;
   int32_t first = m_texBack, second = m_texFront;
   if (m_bReverse != 0) std::swap(first, second);
+  setRotationPivot(pose.pivotX, H / 2, 0, false);
   setModelViewProjection(0, pose.angle, 0, 0);
   // A slide at dx, then its reflection: the bottom fifth mirrored below it.
   auto show = [&](int32_t picture, float dx) {
@@ -80,11 +81,14 @@ void GlesSlideShowRenderer::drawGalleryTransition() {
 }
 
 void GlesSlideShowRenderer::drawLayerGalleryTransition() {
+  // Without its step table the step draws nothing, not even the
+  // backgrounds' cross-fade (the station ends on the memory error).
+  GalleryPose pose;
+  if (!galleryPose(&pose)) return;
   int32_t in, out;
   crossFadeBackgrounds(&in, &out);
   glUniform1f(u_alpha, 1);
-  GalleryPose pose;
-  if (!galleryPose(&pose)) return;
+  setRotationPivot(pose.pivotX, m_fHeight / 2, 0, false);
   const float dist = pose.dist, k = pose.sign;
   const bool initial = m_bInitial != 0;
   auto at = [this](int32_t picture, float dx) {

@@ -239,11 +239,11 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   // Where the gallery's wall stands at this step: the phase (0 turning
   // away, 1 sliding, 2 turning back), its turn in degrees, the eased offset
   // of the slide phase, the spacing of the slides and the side they move to
-  // (1 right, -1 left). Also sets the pivot; false when the step table
-  // cannot be had.
+  // (1 right, -1 left), and the x of the vertical axis the wall turns
+  // about; false when the step table cannot be had.
   struct GalleryPose {
     int32_t phase = 0;
-    float angle = 0, off = 0, dist = 0, sign = 1;
+    float angle = 0, off = 0, dist = 0, sign = 1, pivotX = 0;
   };
   bool galleryPose(GalleryPose* pose);
   void drawWheelSwingTransition();  // GlesSlideShowContentTurn.cpp

@@ -651,14 +651,15 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
     if (colour(uFill->child("solidFill"), &c)) run->underlineColour = c;
   }
   if (rPr->child("uFillTx") != nullptr) run->underlineColour = kQbNoColour;
+  // An empty typeface names nothing: the face of a level below stays.
   if (const PptxXmlNode* latin = rPr->child("latin")) {
-    if (const char* face = latin->attr("typeface")) run->latinFont = face;
+    if (const char* face = latin->attr("typeface"); face != nullptr && face[0] != 0) run->latinFont = face;
   }
   if (const PptxXmlNode* ea = rPr->child("ea")) {
-    if (const char* face = ea->attr("typeface")) run->eastAsianFont = face;
+    if (const char* face = ea->attr("typeface"); face != nullptr && face[0] != 0) run->eastAsianFont = face;
   }
   if (const PptxXmlNode* sym = rPr->child("sym")) {
-    if (const char* face = sym->attr("typeface")) run->symbolFont = face;
+    if (const char* face = sym->attr("typeface"); face != nullptr && face[0] != 0) run->symbolFont = face;
   }
   if (rPr->child("hlinkClick") != nullptr) run->hyperlink = true;
 }
@@ -723,9 +724,11 @@ void applyParaProps(const PptxXmlNode* pPr,
     else para->align = 2;
   }
   if (pPr->attr("rtl") != nullptr) para->rightToLeft = pPr->attrBool("rtl", false);
-  if (pPr->attr("latinLnBrk") != nullptr) para->latinLineBreak = pPr->attrBool("latinLnBrk", true);
-  if (pPr->attr("eaLnBrk") != nullptr) para->eastAsianLineBreak = pPr->attrBool("eaLnBrk", true);
-  if (pPr->attr("hangingPunct") != nullptr) para->hangingPunctuation = pPr->attrBool("hangingPunct", false);
+  // The line-break switches are off as soon as any level of the chain
+  // turns them off: a level above cannot turn them back on.
+  if (pPr->attr("latinLnBrk") != nullptr && !pPr->attrBool("latinLnBrk", true)) para->latinLineBreak = false;
+  if (pPr->attr("eaLnBrk") != nullptr && !pPr->attrBool("eaLnBrk", true)) para->eastAsianLineBreak = false;
+  if (pPr->attr("hangingPunct") != nullptr && !pPr->attrBool("hangingPunct", true)) para->hangingPunctuation = false;
   // Margins and indents beyond the 56 inches a slide may be wide are none.
   auto paraLength = [pPr](const char* name) {
     const int64_t emu = pPr->attrInt(name, 0);
@@ -820,20 +823,31 @@ void applyParaProps(const PptxXmlNode* pPr,
 void resolveThemeFont(const DmlTheme* theme, std::string* face) {
   // Only the six placeholders, as written: "+MJ-LT" or "+mj-xx" is a face
   // name of its own.
-  if (theme == nullptr || face->size() != 6 || (*face)[0] != '+' || (*face)[3] != '-') return;
+  if (face->size() != 6 || (*face)[0] != '+' || (*face)[3] != '-') return;
   const std::string family = face->substr(1, 2), script = face->substr(4);
   if ((family != "mj" && family != "mn") || (script != "lt" && script != "ea" && script != "cs")) return;
+  // Without a theme the reference names no face: the slot's last resort
+  // applies instead of a face literally called "+mn-lt".
+  if (theme == nullptr) {
+    face->clear();
+    return;
+  }
   const DmlTheme::FontCollection& fonts = family == "mj" ? theme->major() : theme->minor();
   *face = script == "ea" ? fonts.eastAsian : script == "cs" ? fonts.complex : fonts.latin;
 }
 
+// The East Asian face of text that no style nor the theme names: Gulim.
+// Written out in UTF-8: a conversion from its KS X 1001 bytes depends on
+// the host's code pages and would leave two white squares without them.
+const char kDefaultEastAsianFace[] = "\xEA\xB5\xB4\xEB\xA6\xBC";
+
 void resolveThemeFonts(const DmlTheme* theme, SlideTextRun* run) {
   resolveThemeFont(theme, &run->latinFont);
   resolveThemeFont(theme, &run->eastAsianFont);
-  // Text that no style nor the theme gives a Latin face is set in Arial.
-  // (An East Asian face left empty stays so: the run's Latin face, and the
-  // faces the font engine falls back on, serve its script.)
+  // Text that no style nor the theme gives a face is set in Arial, and its
+  // East Asian characters in Gulim.
   if (run->latinFont.empty()) run->latinFont = "Arial";
+  if (run->eastAsianFont.empty()) run->eastAsianFont = kDefaultEastAsianFace;
 }
 
 // The format code of a DrawingML numbering scheme (by its name's family).
@@ -2594,6 +2608,8 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
   for (const auto& pn : txBody->children) {
     if (pn->name != "p") continue;
     SlideParagraph para;
+    // Punctuation hangs unless a level of the chain says otherwise.
+    para.hangingPunctuation = true;
     const PptxXmlNode* pPr = pn->child("pPr");
     // A level outside the nine a list has is the first.
     const int64_t given = pPr != nullptr ? pPr->attrInt("lvl", 0) : 0;

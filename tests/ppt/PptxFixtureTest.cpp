@@ -948,6 +948,68 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   ASSERT_NE(bare, nullptr);
   ASSERT_EQ(bare->shapes.size(), 1u);
   for (const SlideTextRun& r : bare->shapes[0]->paragraphs[0].runs) EXPECT_EQ(r.latinFont, "Arial") << r.text.size();
+  // ... and East Asian text in Gulim (the theme's East Asian slots are
+  // empty or not referred to), whatever the Latin face.
+  const std::string gulim = "\xEA\xB5\xB4\xEB\xA6\xBC";
+  for (const SlideTextRun& r : bare->shapes[0]->paragraphs[0].runs) EXPECT_EQ(r.eastAsianFont, gulim);
+  EXPECT_EQ(runs[1].eastAsianFont, gulim);
+  EXPECT_EQ(runs[2].eastAsianFont, "+mn-xx");
+  // A theme reference in a deck without a theme names no face: the slots'
+  // last resorts apply, not a face called "+mn-lt".
+  PptxTestDeck themeless(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                            "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:latin typeface='+mn-lt'/>"
+                            "<a:ea typeface='+mj-ea'/></a:rPr><a:t>x</a:t></a:r></a:p></p:txBody>"));
+  themeless.parts.erase("ppt/theme/theme1.xml");
+  auto plain = load(themeless, "notheme.pptx");
+  ASSERT_NE(plain, nullptr);
+  ASSERT_EQ(plain->shapes.size(), 1u);
+  ASSERT_EQ(plain->shapes[0]->paragraphs[0].runs.size(), 1u);
+  EXPECT_EQ(plain->shapes[0]->paragraphs[0].runs[0].latinFont, "Arial");
+  EXPECT_EQ(plain->shapes[0]->paragraphs[0].runs[0].eastAsianFont, gulim);
+  // An empty typeface in the run leaves the faces its list level gives.
+  PptxTestDeck empty(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                        "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr><a:defRPr>"
+                        "<a:latin typeface='Level Face'/><a:ea typeface='Level EA'/><a:sym typeface='Level Sym'/>"
+                        "</a:defRPr></a:lvl1pPr></a:lstStyle><a:p><a:r><a:rPr><a:latin typeface=''/>"
+                        "<a:ea typeface=''/><a:sym typeface=''/></a:rPr><a:t>x</a:t></a:r></a:p></p:txBody>"));
+  auto level = load(empty, "emptyface.pptx");
+  ASSERT_NE(level, nullptr);
+  ASSERT_EQ(level->shapes.size(), 1u);
+  ASSERT_EQ(level->shapes[0]->paragraphs[0].runs.size(), 1u);
+  EXPECT_EQ(level->shapes[0]->paragraphs[0].runs[0].latinFont, "Level Face");
+  EXPECT_EQ(level->shapes[0]->paragraphs[0].runs[0].eastAsianFont, "Level EA");
+  EXPECT_EQ(level->shapes[0]->paragraphs[0].runs[0].symbolFont, "Level Sym");
+}
+
+// The line-break switches of a paragraph: off when any level of its chain
+// turns them off (the paragraph's own setting cannot turn them back on);
+// punctuation hangs unless a level says it does not.
+TEST_F(PptxFixtureTest, LineBreakSwitchesStayOffOnceALevelTurnsThemOff) {
+  const struct {
+    const char* level;  // attributes of the list's first level
+    const char* own;    // attributes of the paragraph's pPr
+    bool latin, eastAsian, hanging;
+  } cases[] = {
+      {"", "", true, true, true},
+      {"latinLnBrk='0' eaLnBrk='0' hangingPunct='0'", "", false, false, false},
+      {"latinLnBrk='0' eaLnBrk='0' hangingPunct='0'", "latinLnBrk='1' eaLnBrk='1' hangingPunct='1'", false, false, false},
+      {"latinLnBrk='1' eaLnBrk='1' hangingPunct='1'", "latinLnBrk='0' eaLnBrk='0' hangingPunct='0'", false, false, false},
+      {"", "latinLnBrk='1' eaLnBrk='1' hangingPunct='1'", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " / " + c.own);
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr " +
+                         c.level + "/></a:lstStyle><a:p><a:pPr " + c.own +
+                         "/><a:r><a:rPr/><a:t>x</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "breaks.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_EQ(record->shapes[0]->paragraphs.size(), 1u);
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    EXPECT_EQ(p.latinLineBreak, c.latin);
+    EXPECT_EQ(p.eastAsianLineBreak, c.eastAsian);
+    EXPECT_EQ(p.hangingPunctuation, c.hanging);
+  }
 }
 
 // A shape style's font reference gives its text the theme's major or minor

@@ -5,6 +5,10 @@
 // wall's pose follows its three phases.
 #include <GLES2/gl2.h>
 
+#include <vector>
+
+#include "common/context/KrHeap.h"
+
 #include "tests/slideshow/TransitionFrames.h"
 
 using namespace slideshow_test;
@@ -141,6 +145,44 @@ TEST_F(GalleryTest, AReflectionMirrorsAndFadesTheBottomFifth) {
   EXPECT_EQ(maxChannelDiff(framePixel(frame, x, kH / 2 - 10), Rgb{0, 0, 0}), 0)
       << "nothing above the edge";
   renderer.stopStation(false);
+}
+
+// A step whose step table cannot be had draws nothing at all: neither the
+// moving layers nor the cross-fade of the backgrounds under them, and the
+// memory error is raised.
+TEST_F(GalleryTest, AStepWithoutItsTableDrawsNothing) {
+  for (int32_t id : {90, 110}) {
+    SCOPED_TRACE(id);
+    begin(id, 2, oldPixel, newPixel, id == 110);
+    ASSERT_FALSE(HasFailure());
+    renderer.m_nIndex = 500;
+    renderer.resetFrame();
+    KrFree(renderer.m_pStepTable);
+    renderer.m_pStepTable = nullptr;
+    renderer.m_nStepTableCap = 0;
+    renderer.g_isMemErr = false;
+    const int32_t limit = heap()->limit;
+    heap()->limit = static_cast<int32_t>(heap()->inUse);  // no room to grow
+    std::vector<void*> filler;  // and the arenas' free space taken
+    for (int32_t size : {65536, 4096, 256, 16}) {
+      while (void* block = KrMallocOrNull(size)) filler.push_back(block);
+    }
+    if (id == 110) {
+      renderer.drawLayerGalleryTransition();
+    } else {
+      renderer.drawGalleryTransition();
+    }
+    for (void* block : filler) KrFree(block);
+    heap()->limit = limit;
+    EXPECT_TRUE(renderer.g_isMemErr);
+    const auto frame = gl.readPixels();
+    int64_t lit = 0;
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) lit += maxChannelDiff(framePixel(frame, x, y), Rgb{0, 0, 0}) != 0;
+    }
+    EXPECT_EQ(lit, 0) << "pixels drawn";
+    renderer.stopStation(false);
+  }
 }
 
 }  // namespace

@@ -611,6 +611,11 @@ void ChartDoughnutPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner)
   }
 }
 
+bool ChartDoughnutPlot::canDraw() const {
+  const int32_t mx = chart_ != nullptr ? chart_->marginX() : 0, my = chart_ != nullptr ? chart_->marginY() : 0;
+  return width > 2 * mx && height > 2 * my && maxTotal_ > 0;
+}
+
 void ChartDoughnutPlot::draw(ChartGraphics* g) {
   drawBox(g, model()->getPlot()->plotArea);
   if (maxTotal_ <= 0 || width < 2 || height < 2) return;

@@ -108,6 +108,8 @@ class ChartPiePlot : public ChartPlotBase {
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+  // The pie of a combination chart is made, rebuilt and placed by it.
+  friend class ChartComboPlot;
   double maxTotal_ = 0;
   xlsRect pieRect_;
 };
@@ -144,6 +146,9 @@ class ChartDoughnutPlot : public ChartPiePlot {
   int16_t getChartType() const override { return 7; }
   void layout(ChartGraphics* g, const xlsRect& box, bool inner) override;
   void draw(ChartGraphics* g) override;
+  // Whether the rings have room and something to show: the plot wider and
+  // taller than twice the chart's margins, and a positive total.
+  bool canDraw() const;
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;

@@ -16,6 +16,7 @@
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
+#include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/ChartTypeRenderers.h"
@@ -1037,9 +1038,37 @@ std::vector<ChartSeriesRenderer*> ChartComboPlot::drawingOrder() const {
   return order;
 }
 
+ChartComboPlot::ChartComboPlot(xlsChartDrawable* chart) : ChartAxesPlot(chart) {}
+
+ChartComboPlot::~ChartComboPlot() = default;
+
 std::unique_ptr<ChartSeriesRenderer> ChartComboPlot::createSeriesRenderer(xlsChartSeries* series, int32_t index) {
+  if (series->effectiveChartType() == xlsChartModel::kPie) {
+    // Pie series are drawn by a pie plot of their own, made once.
+    if (!pie_) pie_ = std::make_unique<ChartPiePlot>(chart_);
+    pie_->rebuild();
+    return pie_->createSeriesRenderer(series, index);
+  }
   if (isBarType(series->effectiveChartType())) return std::make_unique<ChartBarSeries>(this, index);
   return createTypedRenderer(this, series->effectiveChartType(), index);
+}
+
+void ChartComboPlot::draw(ChartGraphics* g) {
+  if (pie_ && !areas_.empty()) {
+    // The pie stands in the first plot area, sized by its series' total.
+    const xlsRect& box = *areas_[0];
+    pie_->setBoundsFrom(box);
+    const int32_t side = std::min(box.width, box.height);
+    pie_->pieRect_.setBounds(box.x + (box.width - side) / 2, box.y + (box.height - side) / 2, side, side);
+    pie_->maxTotal_ = 0;
+    for (const auto& r : renderers_) {
+      if (auto* slices = dynamic_cast<ChartPieSeries*>(r.get())) {
+        pie_->maxTotal_ = std::max(pie_->maxTotal_, slices->total());
+        if (slices->isVisible()) slices->layout(g);
+      }
+    }
+  }
+  ChartAxesPlot::draw(g);
 }
 
 // ---- plot area --------------------------------------------------------------------

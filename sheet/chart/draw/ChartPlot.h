@@ -261,11 +261,19 @@ class ChartLinePlot : public ChartAxesPlot {
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
 };
 
+class ChartPiePlot;
+
 // Combination charts: each series drawn by the renderer of its own type.
 class ChartComboPlot : public ChartAxesPlot {
  public:
-  using ChartAxesPlot::ChartAxesPlot;
+  explicit ChartComboPlot(xlsChartDrawable* chart);
+  ~ChartComboPlot() override;
   int16_t getChartType() const override { return 5; }
+  // A pie series is laid out in the first plot area by a pie plot of its
+  // own before the series are drawn.
+  void draw(ChartGraphics* g) override;
+  // The pie plot of the chart's pie series; null without one.
+  const ChartPiePlot* nestedPie() const { return pie_.get(); }
   // The renderers in drawing order: when a line series comes before a
   // series of another type, the series of other types first, then the line
   // series, each in their order (lines stand over columns and areas).
@@ -273,5 +281,8 @@ class ChartComboPlot : public ChartAxesPlot {
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+
+ private:
+  std::unique_ptr<ChartPiePlot> pie_;
 };
 

@@ -282,6 +282,40 @@ TEST_F(ChartTypesPaintTest, CombinationLinesStandOverTheirColumns) {
   }
 }
 
+// A pie group in a combination chart is drawn by a pie plot of its own,
+// laid out in the square of the first plot area: its slices take the
+// series' values and its colours show on the page.
+TEST_F(ChartTypesPaintTest, CombinationPiesStandInTheFirstPlotArea) {
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                              series(0, {"8", "8"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  const std::string pie = "<c:pieChart><c:varyColors val=\"0\"/>" + series(1, {"1", "3"}, "", kRedFill) +
+                          "</c:pieChart>";
+  ASSERT_NE(paint(space(plotArea(columns + pie + axes(kScale))), 400, 300, "combination-pie"), nullptr);
+  ASSERT_EQ(frame_->model()->getChartType(), xlsChartModel::kCombination);
+  auto* plot = dynamic_cast<ChartComboPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  ASSERT_NE(plot->nestedPie(), nullptr);
+  auto* slices = renderer<ChartPieSeries>(1);
+  ASSERT_NE(slices, nullptr);
+  ASSERT_EQ(slices->slices().size(), 2u);
+  // A quarter and three quarters of the turn, in a circle centred in the
+  // plot area and as wide as its shorter side.
+  const PieSlice* big = nullptr;
+  for (const PieSlice& slice : slices->slices()) {
+    EXPECT_NEAR(ChartPieSeries::sweepOf(slice), slice.pointIndex == 0 ? 90 : 270, 1) << slice.pointIndex;
+    if (slice.pointIndex == 1) big = &slice;
+  }
+  ASSERT_NE(big, nullptr);
+  const xlsRect& area = *plot->getPlotArea(0);
+  const int32_t* b = big->box;
+  EXPECT_NEAR((b[0] + b[2]) / 2, area.x + area.width / 2, 3);
+  EXPECT_NEAR((b[1] + b[3]) / 2, area.y + area.height / 2, 3);
+  EXPECT_NEAR(b[3] - b[1], std::min(area.width, area.height), 4);
+  // The larger slice is painted: red a little left of the pie's centre.
+  EXPECT_TRUE(colourNear((b[0] + b[2]) / 2 - (b[2] - b[0]) / 4, (b[1] + b[3]) / 2, 0xFF0000, 0, 40))
+      << std::hex << pixel((b[0] + b[2]) / 2 - (b[2] - b[0]) / 4, (b[1] + b[3]) / 2);
+}
+
 // A radar placed by hand fills its plot's shorter side; placed
 // automatically it leaves the widest category label and a margin at its
 // sides, the label height and a margin above and below.
@@ -1085,6 +1119,25 @@ TEST_F(ChartTypesPaintTest, DoughnutLeavesItsHoleEmpty) {
   EXPECT_TRUE(colourNear(b[0] + ring->ringWidth() / 2, cy, 0xFF0000, 0));
   EXPECT_TRUE(colourNear(b[2] - ring->ringWidth() / 2, cy, 0xFF0000, 0));
   EXPECT_FALSE(colourNear(b[0] - 3, cy, 0xFF0000, 0));
+}
+
+// A doughnut can be drawn while it has a positive total and room beyond
+// the chart's margins: series that sum to nothing, or a plot squeezed to
+// the margins, cannot.
+TEST_F(ChartTypesPaintTest, DoughnutsDrawOnlyWithATotalAndRoom) {
+  const struct {
+    std::vector<std::string> values;
+    bool squeeze;
+    bool drawable;
+  } cases[] = {{{"1", "3"}, false, true}, {{"0", "0"}, false, false}, {{"", ""}, false, false}, {{"1", "3"}, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values[0] + (c.squeeze ? " squeezed" : ""));
+    ASSERT_NE(paint(space(plotArea(group("doughnutChart", series(0, c.values), "", false))), 300, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartDoughnutPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    if (c.squeeze) plot->setBounds(plot->x, plot->y, 2 * frame_->drawable()->marginX(), plot->height);
+    EXPECT_EQ(plot->canDraw(), c.drawable);
+  }
 }
 
 // The X axis of a scatter chart ends in a value label centred on its end:
