@@ -82,6 +82,28 @@ TEST_F(KwpAnchorSearchTest, GroupScopeAnswersWithTheGroupsAnchor) {
   EXPECT_EQ(KwpLayout::findFrameById(doc(), child->m_nId), child);
 }
 
+// On a slide the floating objects are anchored in no text: a table placed
+// on the page is searched through for its cells and what they anchor, on
+// the slides and on the master slides alike.
+TEST_F(KwpAnchorSearchTest, FramesInsideASlidesFloatingObjectsAreFoundById) {
+  doc()->m_nViewKind = 3;
+  KwpFrame* slideTable = floating(kKwpFrameTable, KrRect(1000, 7000, 4000, 7600));
+  tables().addTable(slideTable, 1, 2, 300, 5);
+  KwpFrame* slideCell = tables().cell(slideTable, 0, 1);
+  KwpFrame* masterTable = floating(kKwpFrameTable, KrRect(1000, 8000, 4000, 8600));
+  tables().addTable(masterTable, 1, 1, 300, 5);
+  KwpFrame* masterCell = tables().cell(masterTable, 0, 0);
+  masterTable->setPage(doc()->m_printPages.getAt(1), 0);
+  for (KwpFrame* cell : {slideCell, masterCell}) cell->setId(doc()->issueFrameId(), 0);
+  for (KwpFrame* wanted : {slideCell, masterCell, slideTable}) {
+    SCOPED_TRACE(wanted->m_nId);
+    EXPECT_EQ(KwpLayout::findFrameById(doc(), wanted->m_nId), wanted);
+  }
+  // A document of pages keeps its floating objects in their anchors' text.
+  doc()->m_nViewKind = 1;
+  EXPECT_EQ(KwpLayout::findFrameById(doc(), slideCell->m_nId), nullptr);
+}
+
 TEST_F(KwpAnchorSearchTest, NestedFramesLeadBackToTheBodyAnchor) {
   KwpLine* l = nullptr;
   int32_t index = -1;
