@@ -98,13 +98,13 @@ struct AnchorSearch {
   int32_t onPage(KwpPage* page) {
     if (page == nullptr) return 0;
     if ((scope & kScopeFirstRing) != 0 && inList(page->bodyRing(), 0) == 1) return 1;
-    if ((scope & kScopeSecondRing) != 0) {
-      if (inList(page->secondRing(), 0) == 1) return 1;
-      KwpFrame* header = page->getHeaderFrame();
-      if (header != nullptr && inText(header, 0) == 1) return 1;
-      KwpFrame* footer = page->getFooterFrame();
-      if (footer != nullptr && footer != header && inText(footer, 0) == 1) return 1;
-    }
+    if ((scope & kScopeSecondRing) != 0 && inList(page->secondRing(), 0) == 1) return 1;
+    // The page's header and footer are searched in every scope: the page
+    // shows their anchors even when they sit in an earlier page's ring.
+    KwpFrame* header = page->getHeaderFrame();
+    if (header != nullptr && inText(header, 0) == 1) return 1;
+    KwpFrame* footer = page->getFooterFrame();
+    if (footer != nullptr && footer != header && inText(footer, 0) == 1) return 1;
     if ((scope & kScopeSlideObjects) != 0 && isSlideDoc(doc)) {
       for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
         if (f->storedPage() != page) continue;
