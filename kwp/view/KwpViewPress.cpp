@@ -188,8 +188,13 @@ int32_t KwpView::classifyPress(KwpPointerState* rec, int32_t hint, bool textOnly
   if (found != nullptr && found->m_nType == kKwpFrameTable) {
     KwpFrame* caretFrame = caret != nullptr ? caret->currentFrame() : nullptr;
     KwpTable* table = found->table();
-    if (pointerMode == 1 && caretFrame != nullptr && caretFrame->m_nType == kKwpFrameCell &&
-        caretFrame->m_pCell != nullptr && table != nullptr) {
+    // Only the table the caret stands in (any part of it) is entered.
+    KwpTable* caretTable = caretFrame != nullptr && caretFrame->m_nType == kKwpFrameCell &&
+                                   caretFrame->m_pCell != nullptr
+                               ? caretFrame->m_pCell->getTable()
+                               : nullptr;
+    if (pointerMode == 1 && caretTable != nullptr && table != nullptr &&
+        caretTable->firstPart() == table->firstPart()) {
       KwpCellAddr addr;
       KwpCell* cell = table->cellAtPoint(p.x, p.y, addr);
       if (cell != nullptr && cell->m_pFrame != nullptr) {

@@ -11,6 +11,7 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
@@ -111,6 +112,36 @@ TEST_F(KwpViewPressTest, APressAnswersWhatLiesUnderIt) {
   EXPECT_EQ(m_frame, picture);
   v->cropMode = 0;
   v->cropFrame = nullptr;
+}
+
+// In edit mode a press on the table whose cell holds the caret lands in
+// the cell under it; another table is pressed as an object.
+TEST_F(KwpViewPressTest, APressInEditModeEntersOnlyTheCaretsTable) {
+  paragraph("text");
+  layoutAll(body());
+  KwpFrame* tables[2] = {};
+  const KrRect rects[2] = {KrRect(2000, 6000, 8000, 7000), KrRect(2000, 9000, 8000, 10000)};
+  for (int32_t i = 0; i < 2; ++i) {
+    tables[i] = KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), rects[i], 2, 2);
+    ASSERT_NE(tables[i], nullptr);
+    ASSERT_NE(tables[i]->table(), nullptr);
+    doc()->m_floatFrames.insertByOrder(tables[i], kKwpOrderAppend);
+  }
+  KwpCellAddr addr;
+  KwpCell* caretCell = tables[0]->table()->cellAtPoint(2500, 6200, addr);
+  KwpCell* pressedCell = tables[0]->table()->cellAtPoint(7500, 6800, addr);
+  ASSERT_TRUE(caretCell != nullptr && pressedCell != nullptr);
+  ASSERT_NE(caretCell, pressedCell);
+  KwpLine* caretLine = KwpFrame::firstLine(caretCell->m_pFrame);
+  ASSERT_NE(caretLine, nullptr);
+  KwpView* v = view();
+  v->pointerMode = 1;
+  caret().setLine(caretLine, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(caret().currentFrame(), caretCell->m_pFrame);
+  EXPECT_EQ(press(KrPoint(7500, 6800)), kKwpHitText);
+  EXPECT_EQ(m_frame, pressedCell->m_pFrame);
+  EXPECT_EQ(press(KrPoint(7500, 9800)), kKwpHitObject);
+  EXPECT_EQ(m_frame, tables[1]);
 }
 
 // A second press selects the word under it, a run of spaces being a word
