@@ -410,6 +410,13 @@ int32_t KwpView::selectionHandleDragStep(KrPainter*, const KrPoint& point, int32
   KwpFrame* current = caret->currentFrame();
   if (endFlag == 16 && caret->anchorLine != nullptr) current = caret->anchorLine->ownerFrame();
   KwpFrame* target = dragFrameFor(this, current, page, doc);
+  // Cell text does not flow: an end in a cell stays with the cell under the
+  // point, and a point outside it ends the step.
+  if (current != nullptr && current->m_nType == kKwpFrameCell &&
+      (!onPage(current, page) || doc.x < current->m_rect.left || doc.x > current->m_rect.right ||
+       doc.y < current->m_rect.top || doc.y > current->m_rect.bottom)) {
+    return 0;
+  }
   if (target == nullptr && caret->mode == kKwpCaretText && caret->anchorLine != nullptr) {
     target = caret->anchorLine->ownerFrame();
   }

@@ -144,6 +144,46 @@ TEST_F(KwpViewPressTest, APressInEditModeEntersOnlyTheCaretsTable) {
   EXPECT_EQ(m_frame, tables[1]);
 }
 
+// A selection end dragged inside a table cell stays with that cell: a
+// point outside it changes nothing.
+TEST_F(KwpViewPressTest, AHandleDragInACellEndsOutsideTheCell) {
+  KwpLine* text = paragraph("some words in a line");
+  layoutAll(body());
+  KwpFrame* table =
+      KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(2000, 6000, 8000, 7000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  doc()->m_floatFrames.insertByOrder(table, kKwpOrderAppend);
+  KwpCellAddr addr;
+  KwpCell* cell = table->table()->cellAtPoint(2500, 6200, addr);
+  ASSERT_NE(cell, nullptr);
+  KwpFrame* cellFrame = cell->m_pFrame;
+  layoutAll(cellFrame);
+  KwpLine* cellLine = KwpFrame::firstLine(cellFrame);
+  ASSERT_NE(cellLine, nullptr);
+  KwpView* v = view();
+  v->pointerMode = 1;
+  const struct {
+    const char* what;
+    KrPoint at;
+    int32_t result;
+  } cases[] = {
+      {"inside the cell", KrPoint(cellFrame->m_rect.left + 100, cellFrame->m_rect.top + 100), 1},
+      {"on the body text", over(text, 3), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    caret().setLine(cellLine, 0, kKwpCaretText, true, false);
+    caret().setSelection(cellLine, 0, -1);
+    caret().setMode(kKwpCaretText);
+    ASSERT_EQ(caret().currentFrame(), cellFrame);
+    KwpViewEnv::current().lastPoint = KrPoint(-1, -1);
+    EXPECT_EQ(v->selectionHandleDragStep(nullptr, c.at, 32), c.result);
+    EXPECT_EQ(caret().caretLine, cellLine);
+    EXPECT_EQ(caret().anchorLine, cellLine);
+  }
+  caret().setMode(kKwpCaretNone);
+}
+
 // A second press selects the word under it, a run of spaces being a word
 // of its own; an empty paragraph gets an empty range on its mark. The drag
 // that follows keeps the word's start as anchor below the press and its
