@@ -485,6 +485,7 @@ void KwpView::wordSelectionDragStep(KrPainter*, const KrPoint& point) {
     return;
   }
   if (!insideArea) scrollBy(point, 20, 20);
+  caret->clearMark();
   KwpPage* page = findPageAtPoint(point.x, point.y, true, nullptr, true);
   if (page == nullptr) return;
   KrPoint doc = point;

@@ -232,7 +232,9 @@ TEST_F(KwpViewPressTest, ASecondPressSelectsTheWordAndItsDragKeepsIt) {
   v->selectAtPoint(nullptr, over(first, 5), false);
   ASSERT_EQ(v->pointerState, 11);
   EXPECT_FALSE(doc()->m_tableSel.hasBlock());
+  caret().caretShown = 1;
   v->wordSelectionDragStep(nullptr, over(last, 6));
+  EXPECT_EQ(caret().caretShown, 0) << "the drag clears the caret's mark";
   EXPECT_EQ(caret().anchorLine, first);
   EXPECT_EQ(caret().anchorOffset, 4) << "below: the word's start stays";
   EXPECT_EQ(caret().caretLine, last);
