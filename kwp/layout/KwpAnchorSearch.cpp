@@ -98,13 +98,13 @@ struct AnchorSearch {
   int32_t onPage(KwpPage* page) {
     if (page == nullptr) return 0;
     if ((scope & kScopeFirstRing) != 0 && inList(page->bodyRing(), 0) == 1) return 1;
-    if ((scope & kScopeSecondRing) != 0) {
-      if (inList(page->secondRing(), 0) == 1) return 1;
-      KwpFrame* header = page->getHeaderFrame();
-      if (header != nullptr && inText(header, 0) == 1) return 1;
-      KwpFrame* footer = page->getFooterFrame();
-      if (footer != nullptr && footer != header && inText(footer, 0) == 1) return 1;
-    }
+    if ((scope & kScopeSecondRing) != 0 && inList(page->secondRing(), 0) == 1) return 1;
+    // The page's header and footer are searched in every scope: the page
+    // shows their anchors even when they sit in an earlier page's ring.
+    KwpFrame* header = page->getHeaderFrame();
+    if (header != nullptr && inText(header, 0) == 1) return 1;
+    KwpFrame* footer = page->getFooterFrame();
+    if (footer != nullptr && footer != header && inText(footer, 0) == 1) return 1;
     if ((scope & kScopeSlideObjects) != 0 && isSlideDoc(doc)) {
       for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
         if (f->storedPage() != page) continue;
@@ -174,22 +174,32 @@ struct IdSearch {
     return isTextFrame(f) ? inText(f, depth) : nullptr;
   }
 
-  KwpFrame* onPage(KwpPage* page) {
-    if (KwpFrame* hit = inList(page->bodyRing(), 0)) return hit;
-    if (KwpFrame* hit = inList(page->secondRing(), 0)) return hit;
-    for (KwpFrame* band : {page->getHeaderFrame(), page->getFooterFrame()}) {
-      if (band == nullptr) continue;
-      if (KwpFrame* hit = inFrame(band, 0)) return hit;
+  // The page's rings and bands unless only its slide objects are asked for;
+  // in slide documents then the floating objects placed on the page, with
+  // what their cells and texts hold.
+  KwpFrame* onPage(KwpPage* page, bool slideObjectsOnly) {
+    if (!slideObjectsOnly) {
+      if (KwpFrame* hit = inList(page->bodyRing(), 0)) return hit;
+      if (KwpFrame* hit = inList(page->secondRing(), 0)) return hit;
+      for (KwpFrame* band : {page->getHeaderFrame(), page->getFooterFrame()}) {
+        if (band == nullptr) continue;
+        if (KwpFrame* hit = inFrame(band, 0)) return hit;
+      }
+    }
+    if (!isSlideDoc(doc)) return nullptr;
+    for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
+      if (f->storedPage() != page) continue;
+      if (KwpFrame* hit = inFrame(f, 0)) return hit;
     }
     return nullptr;
   }
 
-  KwpFrame* inArray(KwpPageArray* pages, bool loadMissing) {
+  KwpFrame* inArray(KwpPageArray* pages, bool loadMissing, bool slideObjectsOnly = false) {
     for (int32_t n = 1; pages != nullptr; ++n) {
       KwpPage* page = n <= pages->getCount() ? pages->getAt(n) : nullptr;
       if (page == nullptr && loadMissing) page = KwpFrameRings::pageOrLoad(doc, n);
       if (page == nullptr) break;
-      if (KwpFrame* hit = onPage(page)) return hit;
+      if (KwpFrame* hit = onPage(page, slideObjectsOnly)) return hit;
     }
     return nullptr;
   }
@@ -331,6 +341,8 @@ KwpFrame* findFrameById(KwpDoc* doc, int32_t frameId) {
   // A slide document loads missing pages unless its no-load bit is set.
   const bool load = isSlideDoc(doc);
   if (alternate) return s.inArray(&doc->m_printPages, false);
+  // Every scope: the alternate pages' slide objects first, then the pages.
+  if (KwpFrame* hit = s.inArray(&doc->m_printPages, false, true)) return hit;
   if (KwpFrame* hit = s.inArray(reflow ? &doc->m_flowPages : &doc->m_pages, load)) return hit;
   // Frames that are in the object lists but anchored nowhere.
   return doc->findFrameById(frameId);

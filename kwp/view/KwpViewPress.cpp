@@ -188,8 +188,13 @@ int32_t KwpView::classifyPress(KwpPointerState* rec, int32_t hint, bool textOnly
   if (found != nullptr && found->m_nType == kKwpFrameTable) {
     KwpFrame* caretFrame = caret != nullptr ? caret->currentFrame() : nullptr;
     KwpTable* table = found->table();
-    if (pointerMode == 1 && caretFrame != nullptr && caretFrame->m_nType == kKwpFrameCell &&
-        caretFrame->m_pCell != nullptr && table != nullptr) {
+    // Only the table the caret stands in (any part of it) is entered.
+    KwpTable* caretTable = caretFrame != nullptr && caretFrame->m_nType == kKwpFrameCell &&
+                                   caretFrame->m_pCell != nullptr
+                               ? caretFrame->m_pCell->getTable()
+                               : nullptr;
+    if (pointerMode == 1 && caretTable != nullptr && table != nullptr &&
+        caretTable->firstPart() == table->firstPart()) {
       KwpCellAddr addr;
       KwpCell* cell = table->cellAtPoint(p.x, p.y, addr);
       if (cell != nullptr && cell->m_pFrame != nullptr) {
@@ -405,6 +410,13 @@ int32_t KwpView::selectionHandleDragStep(KrPainter*, const KrPoint& point, int32
   KwpFrame* current = caret->currentFrame();
   if (endFlag == 16 && caret->anchorLine != nullptr) current = caret->anchorLine->ownerFrame();
   KwpFrame* target = dragFrameFor(this, current, page, doc);
+  // Cell text does not flow: an end in a cell stays with the cell under the
+  // point, and a point outside it ends the step.
+  if (current != nullptr && current->m_nType == kKwpFrameCell &&
+      (!onPage(current, page) || doc.x < current->m_rect.left || doc.x > current->m_rect.right ||
+       doc.y < current->m_rect.top || doc.y > current->m_rect.bottom)) {
+    return 0;
+  }
   if (target == nullptr && caret->mode == kKwpCaretText && caret->anchorLine != nullptr) {
     target = caret->anchorLine->ownerFrame();
   }
@@ -473,6 +485,7 @@ void KwpView::wordSelectionDragStep(KrPainter*, const KrPoint& point) {
     return;
   }
   if (!insideArea) scrollBy(point, 20, 20);
+  caret->clearMark();
   KwpPage* page = findPageAtPoint(point.x, point.y, true, nullptr, true);
   if (page == nullptr) return;
   KrPoint doc = point;

@@ -8,6 +8,7 @@
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpHyperlinkList.h"
@@ -132,6 +133,30 @@ int32_t KwpView::stepOntoInlineObject(int32_t key) {
     return 1;
   }
   return 0;
+}
+
+namespace {
+
+// The one selected object when it is a chart frame.
+KwpChartFrame* soleSelectedChart(KwpDoc* doc) {
+  if (doc == nullptr || doc->m_selFrames.getCount() != 1) return nullptr;
+  KwpFrame* f = doc->m_selFrames.firstItem();
+  return f != nullptr && f->m_nType == kKwpFrameChart ? static_cast<KwpChartFrame*>(f) : nullptr;
+}
+
+}  // namespace
+
+int32_t KwpView::getChartAxes(uint8_t* record) {
+  KwpChartFrame* chart = soleSelectedChart(m_pDoc);
+  return chart != nullptr && record != nullptr ? chart->getAxesInfo(record) : 0;
+}
+
+int32_t KwpView::getChartData(KrChartData* out) {
+  KwpChartFrame* chart = soleSelectedChart(m_pDoc);
+  if (chart == nullptr || out == nullptr) return 0;
+  // A chart that cannot be read leaves the record cleared.
+  chart->getChartData(out);
+  return 1;
 }
 
 int32_t KwpView::enterSelectedText() {

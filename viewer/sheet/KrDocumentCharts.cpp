@@ -247,11 +247,16 @@ constexpr size_t kAxesExist = 4, kAxesFlags = 9, kAxesRotation = 16, kAxesScale 
 
 int32_t KrDocumentChartAxesInfo(uint8_t* p) {
   if (p == nullptr) return 0;
+  bool framed = false;
+  xlsChartModel* chart = CurrentChartModel(&framed);
+  return KrChartModelAxesInfo(chart, framed, p);
+}
+
+int32_t KrChartModelAxesInfo(xlsChartModel* chart, bool framed, uint8_t* p) {
+  if (p == nullptr) return 0;
   // Cleared: no type, no slot, rotations none.
   std::memset(p + 2, 0, kSheetChartAxesRecordSize - 2);
   for (size_t k = 0; k < 5; ++k) Put32(p, kAxesRotation + 4 * k, -1);
-  bool framed = false;
-  xlsChartModel* chart = CurrentChartModel(&framed);
   // A chart frame whose chart cannot be made answers the cleared record.
   if (chart == nullptr) return framed ? 1 : 0;
   const int32_t kind = chart->getChartType();

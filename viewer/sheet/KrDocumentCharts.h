@@ -36,6 +36,10 @@ int32_t KrDocumentChartCommand(KrDocView* document, KrEngineCommand* command);
 // answer 0 for a surface chart and for labels without a number format.
 struct SheetChartFontRecord;
 int32_t KrDocumentChartAxesInfo(uint8_t* record);
+// The same record for a given chart model; `framed`: a chart frame stands
+// behind it (a frame whose chart cannot be made answers the cleared record).
+class xlsChartModel;
+int32_t KrChartModelAxesInfo(xlsChartModel* chart, bool framed, uint8_t* record);
 int32_t KrDocumentChartDataLabelInfo(uint8_t* record);
 int32_t KrDocumentChartFontInfo(SheetChartFontRecord* record);
 // A host axes record (the axes query's layout) put back onto a chart

@@ -1,5 +1,7 @@
 #include "viewer/sheet/ViewerDocumentCharts.h"
 
+#include "viewer/sheet/KrDocumentCharts.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -148,9 +150,15 @@ void releasePreview(void* preview) { delete static_cast<xlsChartDrawing*>(previe
 
 void* copyChart(void* chart) { return CloneHostChart(static_cast<const xlsHostChart*>(chart)); }
 
+int32_t axesInfo(void* chart, uint8_t* record) {
+  auto* host = static_cast<xlsHostChart*>(chart);
+  xlsChartDrawing* drawing = host != nullptr ? host->drawing() : nullptr;
+  return KrChartModelAxesInfo(drawing != nullptr ? drawing->model() : nullptr, true, record);
+}
+
 const KwpChartHooks kHooks = {&createChart,  &paintChart,    &releaseChart,  &getData,       &setData,
                               &styleNumber,  &effect,        &createPreview, &previewImage, &releasePreview,
-                              &copyChart};
+                              &copyChart,    &axesInfo};
 
 }  // namespace
 

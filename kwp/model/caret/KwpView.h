@@ -28,6 +28,7 @@
 #include "kwp/model/caret/KwpSlideShowState.h"
 
 class GlesSlideShow;
+struct KrChartData;
 class KwpAnimTree;
 class KrDib;
 class KrPainter;
@@ -1269,6 +1270,11 @@ class KwpView {
   void zoomAroundPoint(KwpViewerScroll* viewer, int32_t oldZoom, int32_t newZoom,
                        const KrPoint& point, int32_t fitWidthZoom);
   int32_t stepOntoInlineObject(int32_t key);
+  // The host's axes record and chart-data record of the one selected
+  // object when it is a chart frame: the axes query's answer, and 1 for
+  // the data; 0 for any other selection.
+  int32_t getChartAxes(uint8_t* record);
+  int32_t getChartData(KrChartData* out);
   // Slides: the one selected text frame with lines takes the caret at the
   // start of its text (1), else 0.
   int32_t enterSelectedText();

@@ -218,6 +218,11 @@ KwpFrame* KwpChartFrame::clone(KwpFrame* target) {
   return copy;
 }
 
+int32_t KwpChartFrame::getAxesInfo(uint8_t* record) {
+  if (record == nullptr || ensureChart() == nullptr || g_hooks->axesInfo == nullptr) return 0;
+  return g_hooks->axesInfo(m_pChart, record);
+}
+
 bool KwpChartFrame::getChartData(KrChartData* out) {
   if (out == nullptr) return false;
   std::memset(out, 0, sizeof(KrChartData));

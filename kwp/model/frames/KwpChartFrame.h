@@ -55,6 +55,8 @@ struct KwpChartHooks {
   KrDib* (*previewImage)(void* preview, int32_t style, int32_t width, int32_t height, int32_t dpi);
   void (*releasePreview)(void* preview);
   void* (*copy)(void* chart);
+  // Fills the host's axes record of the chart; the answer of the query.
+  int32_t (*axesInfo)(void* chart, uint8_t* record);
 };
 
 // One style preview as it is made: its place in the preview table (from 0),
@@ -108,6 +110,9 @@ class KwpChartFrame : public KwpFrame {
   // whether or not previews were made.
   int32_t getChartStyleBitmap(int32_t width, int32_t height, int32_t dpi, KwpStylePreviewSink sink,
                               void* context);
+  // The host's axes record of the chart: the chart code's answer, 0
+  // without a chart or without the hook.
+  int32_t getAxesInfo(uint8_t* record);
   // The chart's style number (-1 without a chart) and effect word.
   int32_t getStyleNumber();
   int32_t getEffect();

@@ -17,6 +17,7 @@
 #include "kwp/layout/KwpAnchoredMarks.h"
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpPageCleanup.h"
+#include "kwp/model/document/KwpSection.h"
 
 namespace {
 
@@ -80,6 +81,55 @@ TEST_F(KwpAnchorSearchTest, GroupScopeAnswersWithTheGroupsAnchor) {
   EXPECT_EQ(pos.line, groupLine);
   EXPECT_EQ(pos.offset, 1);
   EXPECT_EQ(KwpLayout::findFrameById(doc(), child->m_nId), child);
+}
+
+// The page's header text is searched whatever rings the scope names.
+TEST_F(KwpAnchorSearchTest, AnchorsInThePagesHeaderAreFoundInEveryScope) {
+  KwpFrame* header = new KwpFrame();
+  header->m_nType = kKwpFrameHeader;
+  header->setContent(header->createContent(kKwpFrameHeader));
+  header->setId(doc()->issueFrameId(), 0);
+  header->m_rect = KrRect(1440, 500, 10466, 900);
+  header->setPage(page(), 0);
+  page()->secondRing()->insertByOrder(header, kKwpOrderAppend);
+  KwpFrame* logo = floating(kKwpFramePicture, KrRect(1500, 550, 1800, 850));
+  KwpLine* headerLine = line(header, {text('h'), anchor(logo), text(10)});
+  KwpSection* section = new KwpSection();
+  section->frames[KwpSection::kHeader] = header;
+  KwpLine* first = KwpFrame::firstLine(body());
+  first->setSectionRecord(section);
+  doc()->addSectionLine(first);
+  ASSERT_EQ(page()->getHeaderFrame(), header);
+  for (int32_t scope : {KwpLayout::kScopeFirstRing, KwpLayout::kScopeSecondRing,
+                        KwpLayout::kScopeInPage}) {
+    SCOPED_TRACE(scope);
+    KwpTextPos pos;
+    ASSERT_EQ(KwpLayout::findFrameAnchorOnPage(doc(), page(), logo->m_nId, &pos, scope), 1);
+    EXPECT_EQ(pos.line, headerLine);
+    EXPECT_EQ(pos.offset, 1);
+  }
+}
+
+// On a slide the floating objects are anchored in no text: a table placed
+// on the page is searched through for its cells and what they anchor, on
+// the slides and on the master slides alike.
+TEST_F(KwpAnchorSearchTest, FramesInsideASlidesFloatingObjectsAreFoundById) {
+  doc()->m_nViewKind = 3;
+  KwpFrame* slideTable = floating(kKwpFrameTable, KrRect(1000, 7000, 4000, 7600));
+  tables().addTable(slideTable, 1, 2, 300, 5);
+  KwpFrame* slideCell = tables().cell(slideTable, 0, 1);
+  KwpFrame* masterTable = floating(kKwpFrameTable, KrRect(1000, 8000, 4000, 8600));
+  tables().addTable(masterTable, 1, 1, 300, 5);
+  KwpFrame* masterCell = tables().cell(masterTable, 0, 0);
+  masterTable->setPage(doc()->m_printPages.getAt(1), 0);
+  for (KwpFrame* cell : {slideCell, masterCell}) cell->setId(doc()->issueFrameId(), 0);
+  for (KwpFrame* wanted : {slideCell, masterCell, slideTable}) {
+    SCOPED_TRACE(wanted->m_nId);
+    EXPECT_EQ(KwpLayout::findFrameById(doc(), wanted->m_nId), wanted);
+  }
+  // A document of pages keeps its floating objects in their anchors' text.
+  doc()->m_nViewKind = 1;
+  EXPECT_EQ(KwpLayout::findFrameById(doc(), slideCell->m_nId), nullptr);
 }
 
 TEST_F(KwpAnchorSearchTest, NestedFramesLeadBackToTheBodyAnchor) {

@@ -99,9 +99,16 @@ void* copyChart(void* chart) {
   return new FakeChart(*static_cast<FakeChart*>(chart));
 }
 
+// The axes record: the chart's value in its first word; 1.
+int32_t axesInfo(void* chart, uint8_t* record) {
+  const int32_t v = static_cast<FakeChart*>(chart)->value;
+  std::memcpy(record, &v, sizeof v);
+  return 1;
+}
+
 const KwpChartHooks kHooks = {&createChart, &paintChart,    &releaseChart, &getData,       &setData,
                               &styleNumber, &effect,        &createPreview, &previewImage, &releasePreview,
-                              &copyChart};
+                              &copyChart,   &axesInfo};
 
 class KwpChartFrameTest : public KwpFrameTest {
  protected:
@@ -153,6 +160,41 @@ class KwpChartFrameTest : public KwpFrameTest {
 
 // A drawing draws the chart (what lies under it shows); only a pan of the
 // view copies the last picture, at the frame's corner.
+// The view answers the host's chart queries for the one selected object
+// when it is a chart; any other selection gets 0.
+TEST_F(KwpChartFrameTest, TheViewAnswersChartQueriesForTheOneSelectedChart) {
+  KwpChartFrame* five = chartFrame("5", KrRect(150, 150, 1500, 1000));
+  KwpChartFrame* eight = chartFrame("8", KrRect(150, 1500, 1500, 2500));
+  KwpFrame* picture = floating(kKwpFramePicture, KrRect(2000, 150, 3000, 1000));
+  KwpView& v = doc()->m_view;
+  const struct {
+    const char* what;
+    std::vector<KwpFrame*> selected;
+    int32_t answer;
+    int32_t value;
+  } cases[] = {
+      {"one chart", {five}, 1, 5},
+      {"the other chart", {eight}, 1, 8},
+      {"two charts", {five, eight}, 0, 0},
+      {"a picture", {picture}, 0, 0},
+      {"nothing", {}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc()->m_selFrames.clear(false);
+    for (KwpFrame* f : c.selected) doc()->m_selFrames.append(f);
+    uint8_t axes[112] = {};
+    EXPECT_EQ(v.getChartAxes(axes), c.answer);
+    int32_t first = 0;
+    std::memcpy(&first, axes, sizeof first);
+    EXPECT_EQ(first, c.value);
+    std::unique_ptr<KrChartData> data(new KrChartData());
+    EXPECT_EQ(v.getChartData(data.get()), c.answer);
+    if (c.answer == 1) EXPECT_EQ(std::atoi(KrChartDataCell(data.get(), 0, 0)), c.value);
+  }
+  doc()->m_selFrames.clear(false);
+}
+
 TEST_F(KwpChartFrameTest, ADrawingDrawsTheChartAndAPanCopiesItsLastPicture) {
   KwpChartFrame* f = chartFrame("5", KrRect(150, 150, 1500, 1000));
   KwpView& v = doc()->m_view;

@@ -13,6 +13,7 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
@@ -115,6 +116,76 @@ TEST_F(KwpViewPressTest, APressAnswersWhatLiesUnderIt) {
   v->cropFrame = nullptr;
 }
 
+// In edit mode a press on the table whose cell holds the caret lands in
+// the cell under it; another table is pressed as an object.
+TEST_F(KwpViewPressTest, APressInEditModeEntersOnlyTheCaretsTable) {
+  paragraph("text");
+  layoutAll(body());
+  KwpFrame* tables[2] = {};
+  const KrRect rects[2] = {KrRect(2000, 6000, 8000, 7000), KrRect(2000, 9000, 8000, 10000)};
+  for (int32_t i = 0; i < 2; ++i) {
+    tables[i] = KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), rects[i], 2, 2);
+    ASSERT_NE(tables[i], nullptr);
+    ASSERT_NE(tables[i]->table(), nullptr);
+    doc()->m_floatFrames.insertByOrder(tables[i], kKwpOrderAppend);
+  }
+  KwpCellAddr addr;
+  KwpCell* caretCell = tables[0]->table()->cellAtPoint(2500, 6200, addr);
+  KwpCell* pressedCell = tables[0]->table()->cellAtPoint(7500, 6800, addr);
+  ASSERT_TRUE(caretCell != nullptr && pressedCell != nullptr);
+  ASSERT_NE(caretCell, pressedCell);
+  KwpLine* caretLine = KwpFrame::firstLine(caretCell->m_pFrame);
+  ASSERT_NE(caretLine, nullptr);
+  KwpView* v = view();
+  v->pointerMode = 1;
+  caret().setLine(caretLine, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(caret().currentFrame(), caretCell->m_pFrame);
+  EXPECT_EQ(press(KrPoint(7500, 6800)), kKwpHitText);
+  EXPECT_EQ(m_frame, pressedCell->m_pFrame);
+  EXPECT_EQ(press(KrPoint(7500, 9800)), kKwpHitObject);
+  EXPECT_EQ(m_frame, tables[1]);
+}
+
+// A selection end dragged inside a table cell stays with that cell: a
+// point outside it changes nothing.
+TEST_F(KwpViewPressTest, AHandleDragInACellEndsOutsideTheCell) {
+  KwpLine* text = paragraph("some words in a line");
+  layoutAll(body());
+  KwpFrame* table =
+      KwpTableSelection::createTableFrame(doc(), page(), doc()->issueFrameId(), KrRect(2000, 6000, 8000, 7000), 2, 2);
+  ASSERT_NE(table, nullptr);
+  doc()->m_floatFrames.insertByOrder(table, kKwpOrderAppend);
+  KwpCellAddr addr;
+  KwpCell* cell = table->table()->cellAtPoint(2500, 6200, addr);
+  ASSERT_NE(cell, nullptr);
+  KwpFrame* cellFrame = cell->m_pFrame;
+  layoutAll(cellFrame);
+  KwpLine* cellLine = KwpFrame::firstLine(cellFrame);
+  ASSERT_NE(cellLine, nullptr);
+  KwpView* v = view();
+  v->pointerMode = 1;
+  const struct {
+    const char* what;
+    KrPoint at;
+    int32_t result;
+  } cases[] = {
+      {"inside the cell", KrPoint(cellFrame->m_rect.left + 100, cellFrame->m_rect.top + 100), 1},
+      {"on the body text", over(text, 3), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    caret().setLine(cellLine, 0, kKwpCaretText, true, false);
+    caret().setSelection(cellLine, 0, -1);
+    caret().setMode(kKwpCaretText);
+    ASSERT_EQ(caret().currentFrame(), cellFrame);
+    KwpViewEnv::current().lastPoint = KrPoint(-1, -1);
+    EXPECT_EQ(v->selectionHandleDragStep(nullptr, c.at, 32), c.result);
+    EXPECT_EQ(caret().caretLine, cellLine);
+    EXPECT_EQ(caret().anchorLine, cellLine);
+  }
+  caret().setMode(kKwpCaretNone);
+}
+
 // A second press selects the word under it, a run of spaces being a word
 // of its own; an empty paragraph gets an empty range on its mark. The drag
 // that follows keeps the word's start as anchor below the press and its
@@ -163,7 +234,9 @@ TEST_F(KwpViewPressTest, ASecondPressSelectsTheWordAndItsDragKeepsIt) {
   v->selectAtPoint(nullptr, over(first, 5), false);
   ASSERT_EQ(v->pointerState, 11);
   EXPECT_FALSE(doc()->m_tableSel.hasBlock());
+  caret().caretShown = 1;
   v->wordSelectionDragStep(nullptr, over(last, 6));
+  EXPECT_EQ(caret().caretShown, 0) << "the drag clears the caret's mark";
   EXPECT_EQ(caret().anchorLine, first);
   EXPECT_EQ(caret().anchorOffset, 4) << "below: the word's start stays";
   EXPECT_EQ(caret().caretLine, last);

@@ -30,6 +30,7 @@
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
+#include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "viewer/sheet/KrDocumentCharts.h"
 #include "viewer/sheet/SheetViewZoom.h"
 #include "viewer/state/KrContextAccess.h"
@@ -207,6 +208,34 @@ TEST_F(StatusQueriesTest, TheChartEffectIsTheStylesGroup) {
   const int32_t style = KrGetChartStyle_Editor();
   ASSERT_GE(style, 0) << "the selected chart";
   EXPECT_EQ(KrGetChartEffect_Editor(), KrChartStyleGroupAnswer(style));
+  doc->m_selFrames.remove(chart);
+}
+
+// The view's chart queries read the selected chart of a document: the
+// same axes record as the host's query, and its data.
+TEST_F(StatusQueriesTest, TheViewsChartQueriesReadTheSelectedChart) {
+  const std::string path = KrCorpusDir() + "/docx/testWORD_charts.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpChartFrame* chart = nullptr;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr && chart == nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameChart) chart = static_cast<KwpChartFrame*>(f);
+  }
+  if (chart == nullptr) GTEST_SKIP() << "no chart frame among the floating frames";
+  while (doc->m_selFrames.getCount() > 0) doc->m_selFrames.remove(doc->m_selFrames.firstItem());
+  std::vector<uint8_t> axes(kSheetChartAxesRecordSize, 0);
+  EXPECT_EQ(doc->m_view.getChartAxes(axes.data()), 0) << "nothing selected";
+  doc->m_selFrames.append(chart);
+  std::vector<uint8_t> host(kSheetChartAxesRecordSize, 0);
+  ASSERT_EQ(KrDocumentChartAxesInfo(host.data()), 1);
+  EXPECT_EQ(doc->m_view.getChartAxes(axes.data()), 1);
+  EXPECT_TRUE(axes == host) << "the host query's record";
+  std::vector<uint8_t> viewData(sizeof(KrChartData), 0), frameData(sizeof(KrChartData), 0);
+  EXPECT_EQ(doc->m_view.getChartData(reinterpret_cast<KrChartData*>(viewData.data())), 1);
+  ASSERT_TRUE(chart->getChartData(reinterpret_cast<KrChartData*>(frameData.data())));
+  EXPECT_TRUE(viewData == frameData);
+  EXPECT_GT(reinterpret_cast<const KrChartData*>(viewData.data())->nSerialCnt, 0);
   doc->m_selFrames.remove(chart);
 }
 

@@ -26,9 +26,12 @@ DocLoadSession* newSession() {
   }
 }
 
-void applyRequest(DocLoadSession* session, const KwpOpenRequest* request) {
-  if (request == nullptr || request->textViewWidth == 0) return;
+// True when the request carried a text-view size, which is then the
+// document's.
+bool applyRequest(DocLoadSession* session, const KwpOpenRequest* request) {
+  if (request == nullptr || request->textViewWidth == 0) return false;
   session->setViewExtent(request->textViewWidth, request->textViewHeight);
+  return true;
 }
 
 int32_t engineStatus() {
@@ -90,8 +93,12 @@ int32_t KwpSession::createNew(void* job, const KwpOpenRequest* request, bool pre
 int32_t KwpSession::open(void* job, const char* path, int32_t page, const KwpOpenRequest* request) {
   DocLoadSession* session = current();
   if (session != nullptr) {
-    applyRequest(session, request);
-    int32_t r = runStep([&]() { return session->loadPages(nullptr, page, nullptr); });
+    const bool resized = applyRequest(session, request);
+    int32_t r = runStep([&]() {
+      // The loaded text follows the new width before more of it is read.
+      if (resized && session->document() != nullptr) session->document()->relayoutTextView();
+      return session->loadPages(nullptr, page, nullptr);
+    });
     return r == 1 ? succeed() : fail(session);
   }
   if (KrGetContext() == nullptr) return 0;
