@@ -506,6 +506,46 @@ TEST(ValueViews, DefaultsForValuesAndAFormulaCellsSheet) {
   EXPECT_EQ(cv.getFirstRow(), -1);
 }
 
+// A formula cell: made with the formula bit and no formula or chain link,
+// its previous formula handed back on a swap, and the results a
+// recalculation stores (a number into a number cell keeps the format and
+// the formula bit, any other result replaces the value, an empty one is 0).
+TEST(FormulaCells, ConstructionSwapAndStoredResults) {
+  auto book = MakeBook("Book.xlsx", {"One"});
+  xlsFormulaCell cell(book->getSheet(0), 7, 3);
+  EXPECT_TRUE(cell.isFormula());
+  EXPECT_EQ(cell.getRow(), 7);
+  EXPECT_EQ(cell.getColumn(), 3);
+  EXPECT_EQ(cell.formula(), nullptr);
+  EXPECT_EQ(cell.nextInChain(), nullptr);
+  EXPECT_EQ(cell.swapFormula(nullptr), nullptr);
+  xlsFormulaCell bare(book->getSheet(0));
+  EXPECT_TRUE(bare.isFormula());
+  EXPECT_EQ(bare.getRow(), 0);
+  EXPECT_EQ(bare.getColumn(), 0);
+
+  cell.setFormatIndex(9);
+  cell.storeResult(Number(4.5));
+  ASSERT_TRUE(cell.isNumber());
+  EXPECT_EQ(cell.getNumber(), 4.5);
+  cell.storeResult(Number(-2));
+  EXPECT_EQ(cell.getNumber(), -2);
+  EXPECT_EQ(cell.getFormatIndex(), 9);
+  EXPECT_TRUE(cell.isFormula());
+  cell.storeResult(Text("abc"));
+  EXPECT_TRUE(cell.isString());
+  xlsOperand error;
+  error.setError(7);
+  cell.storeResult(error);
+  EXPECT_TRUE(cell.isError());
+  EXPECT_EQ(cell.getNumber(), 7);
+  cell.storeResult(xlsOperand());
+  ASSERT_TRUE(cell.isNumber());
+  EXPECT_EQ(cell.getNumber(), 0);
+  EXPECT_EQ(cell.getFormatIndex(), 9);
+  EXPECT_TRUE(cell.isFormula());
+}
+
 TEST(ValueViews, AnOperandConvertsWithItsCalculator) {
   xlsOperand op = Text("12");
   xlsOperandView alone(&op, nullptr);
