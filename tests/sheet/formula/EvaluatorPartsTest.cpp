@@ -546,6 +546,39 @@ TEST(FormulaCells, ConstructionSwapAndStoredResults) {
   EXPECT_TRUE(cell.isFormula());
 }
 
+// What a library reads and writes through the calculator: the operands
+// around the top as values (an empty value outside the stack), and the top
+// operand set as a boolean, a number, an error or a text.
+TEST(ValueViews, TheCalculatorsArgumentsAndTopSetters) {
+  const SmallTable cells;
+  xlsCalculator calc(&cells);
+  EXPECT_EQ(calc.getExtra(), 0);
+  EXPECT_TRUE(calc.getArgument(0).isEmpty());  // nothing on the stack yet
+  calc.setTopNumber(3.5);                        // an empty stack takes the operand
+  ASSERT_EQ(calc.getDepth(), 1u);
+  EXPECT_EQ(calc.getArgument(0).getNumber(), 3.5);
+  calc.push(Text("abc"));
+  calc.push(Number(7));
+  EXPECT_EQ(calc.getArgument(0).getNumber(), 7);
+  EXPECT_EQ(calc.getArgument(-1).getText(), "abc");
+  EXPECT_EQ(calc.getArgument(-2).getNumber(), 3.5);
+  EXPECT_TRUE(calc.getArgument(-3).isEmpty());
+  EXPECT_TRUE(calc.getArgument(1).isEmpty());
+  EXPECT_EQ(calc.getArgument(-3).getFirstRow(), -1);
+  // The top is set in place; the operands below it stay.
+  calc.setTopBoolean(true);
+  EXPECT_TRUE(calc.getArgument(0).isBoolean());
+  calc.setTopError(7);
+  EXPECT_TRUE(calc.top()->isError());
+  EXPECT_EQ(calc.top()->number, 7);
+  calc.setTopText("x,y");
+  EXPECT_EQ(calc.getArgument(0).getText(), "x,y");
+  calc.setTopTextUnits(u"\uD55Cz");
+  EXPECT_EQ(calc.top()->text, "\xED\x95\x9Cz");
+  EXPECT_EQ(calc.getDepth(), 3u);
+  EXPECT_EQ(calc.getArgument(-1).getText(), "abc");
+}
+
 TEST(ValueViews, AnOperandConvertsWithItsCalculator) {
   xlsOperand op = Text("12");
   xlsOperandView alone(&op, nullptr);
