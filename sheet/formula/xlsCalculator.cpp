@@ -1,6 +1,7 @@
 #include "sheet/formula/xlsCalculator.h"
 
 #include "common/context/KrEngineContext.h"
+#include "common/text/KrUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1028,6 +1029,21 @@ void xlsCalculator::evalOperator(uint8_t code) {
     left.setCellReference(r1, c1);
   else
     left.setArea(r1, c1, r2, c2);
+}
+
+xlsOperandView xlsCalculator::getArgument(int32_t i) {
+  const int64_t at = static_cast<int64_t>(stack_.size()) - 1 + i;
+  if (at < 0 || at >= static_cast<int64_t>(stack_.size())) {
+    outside_.setEmpty();
+    return xlsOperandView(&outside_, this);
+  }
+  return xlsOperandView(&stack_[static_cast<size_t>(at)], this);
+}
+
+void xlsCalculator::setTopTextUnits(const std::u16string& units) {
+  std::string text;
+  KrAppendUtf16AsUtf8(&text, reinterpret_cast<const uint16_t*>(units.data()), units.size());
+  topForSetting().setText(std::move(text));
 }
 
 void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col,

@@ -13,6 +13,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFuncVarEvaluator.h"
 #include "sheet/formula/xlsOperand.h"
+#include "sheet/formula/xlsValueInterface.h"
 #include "sheet/ranges/xlsA1Reference.h"
 
 class xlsFunctionInfo;
@@ -181,6 +182,17 @@ class xlsCalculator {
   }
   // The top operand for change; null on an empty stack.
   xlsOperand* topOperand() { return stack_.empty() ? nullptr : &stack_.back(); }
+  // What a library evaluates through: the operand i places above the top
+  // (negative: below it) seen as a value (outside the stack: an empty
+  // value), and the setters of the top operand (an empty stack first takes
+  // the operand they fill). getExtra answers the extra word nothing sets.
+  xlsOperandView getArgument(int32_t i);
+  int32_t getExtra() const { return 0; }
+  void setTopBoolean(bool b) { topForSetting().setBool(b); }
+  void setTopNumber(double x) { topForSetting().setNumber(x); }
+  void setTopError(int32_t code) { topForSetting().setError(code); }
+  void setTopText(const std::string& text) { topForSetting().setText(text); }
+  void setTopTextUnits(const std::u16string& units);
   // The top operand as a finite number, a single-cell reference read first;
   // null (the operand as it was, or read) when it is no finite number.
   xlsOperand* numberTop();
@@ -340,6 +352,12 @@ class xlsCalculator {
   // PRODUCT); without it the alternate evaluation counts them as numbers.
   bool skipNonNumeric_ = false;
   std::vector<xlsOperand> stack_;
+  // The value getArgument shows for a place outside the stack.
+  xlsOperand outside_;
+  xlsOperand& topForSetting() {
+    if (stack_.empty()) stack_.emplace_back();
+    return stack_.back();
+  }
   xlsFuncVarEvaluator funcVar_;
   std::unique_ptr<xlsDatabaseQuery> databaseQuery_;
   // The area lists of the database and criteria arguments of the last call.

@@ -471,7 +471,10 @@ std::vector<uint8_t> xlsTokenClasses(const xlsFormula& f) {
   auto assign = [&](int32_t root, uint8_t cls) {
     if (root < 0) return;
     const xlsToken& t = f.tokens[static_cast<size_t>(root)];
-    if (t.code == kPtgFuncVar) {
+    if (t.code == kPtgFuncVar && t.function == xlsFunctionInfo::kCallByName) {
+      // A call by name answers one value wherever it stands.
+      classes[static_cast<size_t>(root)] = 0x40;
+    } else if (t.code == kPtgFuncVar) {
       const xlsFunctionInfo* info = table.getByIndex(t.function);
       const bool reference = info != nullptr && info->getReturnClass() == 0x20;
       classes[static_cast<size_t>(root)] = reference ? cls : (cls == 0x60 ? 0x60 : 0x40);

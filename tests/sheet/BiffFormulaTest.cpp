@@ -693,3 +693,28 @@ TEST_F(BiffFormulaTest, CallsByNameSurviveARoundTrip) {
   ASSERT_EQ(old->getBiff5ExternSheets().size(), 1u);
   EXPECT_EQ(old->getBiff5ExternSheets()[0].kind, 0x3A);
 }
+
+// A call by name always carries the value class, whatever class the place
+// it stands in asks for (an array argument, a reference argument).
+TEST_F(BiffFormulaTest, CallsByNameKeepTheValueClassInEveryPlace) {
+  const char* texts[] = {
+      "MYADDIN(1)",
+      "SUMPRODUCT(MYADDIN(1))",
+      "MMULT(MYADDIN(1),A1)",
+      "TRANSPOSE(MYADDIN(1))",
+      "ROWS(MYADDIN(1))",
+      "SUM(MYADDIN(1),2)",
+  };
+  for (const char* text : texts) {
+    auto c = codec(2);
+    const xlsFormula* f = compile(text, 0, 0);
+    ASSERT_NE(f, nullptr) << text;
+    ASSERT_EQ(c->encode(f, 0, 0, 2, 0), 0) << text;
+    const std::string hex = hexOf(*c->getBytes(), c->getTotalSize());
+    // The call of one argument counts its name too: count 2, index 255.
+    const size_t at = hex.find(" 02 FF 00");
+    ASSERT_NE(at, std::string::npos) << text << ": " << hex;
+    ASSERT_GE(at, 2u) << text;
+    EXPECT_EQ(hex.substr(at - 2, 2), "42") << text << ": " << hex;
+  }
+}

@@ -1100,6 +1100,39 @@ TEST(FunctionTable, EntriesByIndexAndName) {
   EXPECT_TRUE(table.getByIndex(368)->isVariable());
 }
 
+// The class setters of a function object and a registration outside the
+// table, which leaves the object unregistered.
+TEST(FunctionTable, ClassSettersAndAnIndexOutsideTheTable) {
+  xlsFunctionInfo f;
+  EXPECT_TRUE(f.isBuiltIn());
+  EXPECT_EQ(f.getArgClass(1), 0);
+  f.setAllArgsReference();
+  for (int32_t i : {1, 2, 8, 9, 30}) EXPECT_EQ(f.getArgClass(i), 0x20) << i;
+  f.setArgValue(1);
+  EXPECT_EQ(f.getArgClass(1), 0x40);
+  EXPECT_EQ(f.getArgClass(2), 0x20);
+  f.setArgArray(8);
+  EXPECT_EQ(f.getArgClass(8), 0x60);
+  EXPECT_EQ(f.getArgClass(12), 0x60);
+  EXPECT_EQ(f.getArgClass(7), 0x20);
+  f.setAllArgsArray();
+  EXPECT_EQ(f.getArgClass(3), 0x60);
+  f.clearArgClasses();
+  EXPECT_EQ(f.getArgClass(3), 0);
+  f.setReturnReference();
+  EXPECT_EQ(f.getReturnClass(), 0x20);
+  f.setReturnArray();
+  EXPECT_EQ(f.getReturnClass(), 0x60);
+
+  const xlsFunctionTable& table = xlsFunctionTable::instance();
+  const xlsFunctionInfo* slot372 = table.getSlot(372);
+  xlsFunctionInfo outside("OUTSIDE", 373, 1);
+  EXPECT_EQ(outside.getName(), "");
+  EXPECT_EQ(outside.getIndex(), 0);
+  EXPECT_EQ(table.findBuiltIn("OUTSIDE", 7), nullptr);
+  EXPECT_EQ(table.getSlot(372), slot372);
+}
+
 TEST(FunctionTable, CallText) {
   const xlsFunctionTable& table = xlsFunctionTable::instance();
   // Without arguments the call starts in the empty entry above the top.

@@ -506,6 +506,79 @@ TEST(ValueViews, DefaultsForValuesAndAFormulaCellsSheet) {
   EXPECT_EQ(cv.getFirstRow(), -1);
 }
 
+// A formula cell: made with the formula bit and no formula or chain link,
+// its previous formula handed back on a swap, and the results a
+// recalculation stores (a number into a number cell keeps the format and
+// the formula bit, any other result replaces the value, an empty one is 0).
+TEST(FormulaCells, ConstructionSwapAndStoredResults) {
+  auto book = MakeBook("Book.xlsx", {"One"});
+  xlsFormulaCell cell(book->getSheet(0), 7, 3);
+  EXPECT_TRUE(cell.isFormula());
+  EXPECT_EQ(cell.getRow(), 7);
+  EXPECT_EQ(cell.getColumn(), 3);
+  EXPECT_EQ(cell.formula(), nullptr);
+  EXPECT_EQ(cell.nextInChain(), nullptr);
+  EXPECT_EQ(cell.swapFormula(nullptr), nullptr);
+  xlsFormulaCell bare(book->getSheet(0));
+  EXPECT_TRUE(bare.isFormula());
+  EXPECT_EQ(bare.getRow(), 0);
+  EXPECT_EQ(bare.getColumn(), 0);
+
+  cell.setFormatIndex(9);
+  cell.storeResult(Number(4.5));
+  ASSERT_TRUE(cell.isNumber());
+  EXPECT_EQ(cell.getNumber(), 4.5);
+  cell.storeResult(Number(-2));
+  EXPECT_EQ(cell.getNumber(), -2);
+  EXPECT_EQ(cell.getFormatIndex(), 9);
+  EXPECT_TRUE(cell.isFormula());
+  cell.storeResult(Text("abc"));
+  EXPECT_TRUE(cell.isString());
+  xlsOperand error;
+  error.setError(7);
+  cell.storeResult(error);
+  EXPECT_TRUE(cell.isError());
+  EXPECT_EQ(cell.getNumber(), 7);
+  cell.storeResult(xlsOperand());
+  ASSERT_TRUE(cell.isNumber());
+  EXPECT_EQ(cell.getNumber(), 0);
+  EXPECT_EQ(cell.getFormatIndex(), 9);
+  EXPECT_TRUE(cell.isFormula());
+}
+
+// What a library reads and writes through the calculator: the operands
+// around the top as values (an empty value outside the stack), and the top
+// operand set as a boolean, a number, an error or a text.
+TEST(ValueViews, TheCalculatorsArgumentsAndTopSetters) {
+  const SmallTable cells;
+  xlsCalculator calc(&cells);
+  EXPECT_EQ(calc.getExtra(), 0);
+  EXPECT_TRUE(calc.getArgument(0).isEmpty());  // nothing on the stack yet
+  calc.setTopNumber(3.5);                        // an empty stack takes the operand
+  ASSERT_EQ(calc.getDepth(), 1u);
+  EXPECT_EQ(calc.getArgument(0).getNumber(), 3.5);
+  calc.push(Text("abc"));
+  calc.push(Number(7));
+  EXPECT_EQ(calc.getArgument(0).getNumber(), 7);
+  EXPECT_EQ(calc.getArgument(-1).getText(), "abc");
+  EXPECT_EQ(calc.getArgument(-2).getNumber(), 3.5);
+  EXPECT_TRUE(calc.getArgument(-3).isEmpty());
+  EXPECT_TRUE(calc.getArgument(1).isEmpty());
+  EXPECT_EQ(calc.getArgument(-3).getFirstRow(), -1);
+  // The top is set in place; the operands below it stay.
+  calc.setTopBoolean(true);
+  EXPECT_TRUE(calc.getArgument(0).isBoolean());
+  calc.setTopError(7);
+  EXPECT_TRUE(calc.top()->isError());
+  EXPECT_EQ(calc.top()->number, 7);
+  calc.setTopText("x,y");
+  EXPECT_EQ(calc.getArgument(0).getText(), "x,y");
+  calc.setTopTextUnits(u"\uD55Cz");
+  EXPECT_EQ(calc.top()->text, "\xED\x95\x9Cz");
+  EXPECT_EQ(calc.getDepth(), 3u);
+  EXPECT_EQ(calc.getArgument(-1).getText(), "abc");
+}
+
 TEST(ValueViews, AnOperandConvertsWithItsCalculator) {
   xlsOperand op = Text("12");
   xlsOperandView alone(&op, nullptr);
