@@ -112,13 +112,12 @@ int32_t TextTurnOf(const KwpFrame* f) {
   return LayerTurnOf(f);
 }
 
-// Upright text (neither turned nor flipped) is cached over a copy of what
-// lies below it on the page, so the soft edges of its glyphs blend with the
-// real background and the cache goes back as a plain copy. Turned text
-// cannot take the page below along: its cache keys out one colour instead.
-bool isUpright(const KwpFrame* f) {
-  return NormalizeAngle360(f) == 0 && !f->isFlippedV() && !f->isFlippedH();
-}
+// Upright text (not turned on the page, whatever the frame's flips) is
+// cached over a copy of what lies below it on the page, so the soft edges
+// of its glyphs blend with the real background and the cache goes back as
+// a plain copy. Turned text cannot take the page below along: its cache
+// keys out one colour instead.
+bool isUpright(const KwpFrame* f) { return TextTurnOf(f) == 0; }
 
 // The page image an upright frame's cache copies its background from: the
 // painter's target, when it has pixels of the cache's depth.

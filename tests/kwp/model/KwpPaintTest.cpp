@@ -430,6 +430,46 @@ TEST_F(KwpPaintTest, FlippedFramesTurnTheirTextHalfRound) {
   doc()->m_nDocType = 0;
 }
 
+// Text that the page does not turn is cached upright, at its own
+// resolution and over the page below it: a Word frame flipped top to
+// bottom (its text stays upright) and a slide frame turned half round and
+// flipped; text the page turns is cached at no more than 1000 pixels.
+TEST_F(KwpPaintTest, FlippedTextThatStaysUprightKeepsItsResolution) {
+  struct Case {
+    int32_t docType;
+    int32_t angle;
+    bool flipV;
+    const char* into;
+  } cases[] = {
+      {kKwpDocDocx, 0, true, " into 2500x800"},
+      {kKwpDocPptx, 180, true, " into 2500x800"},
+      {kKwpDocPptx, 0, true, " into 1000x320"},
+      {kKwpDocDocx, 180, true, " into 1000x320"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "doc " << c.docType << " angle " << c.angle);
+    doc()->m_nDocType = c.docType;
+    KwpLine* line = makeLine("text");
+    line->m_nTop = 0;
+    KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
+    f->m_rect = KrRect(0, 0, 2500, 800);
+    f->setPage(page1(), 0);
+    fake().shapes[f].angle = c.angle;
+    fake().shapes[f].flipV = c.flipV;
+    fake().events.clear();
+    ASSERT_TRUE(f->needsBitmap());
+    KrDib page;
+    ASSERT_NE(page.create(3000, 1000, 16), 0);
+    KrPainter onPage;
+    ASSERT_TRUE(onPage.begin(&page));
+    f->draw(&doc()->m_view, &onPage, nullptr);
+    EXPECT_EQ(fake().events, (Lines{"text " + std::to_string(f->m_nId) + c.into}));
+    fake().shapes.erase(f);
+    delete f;
+  }
+  doc()->m_nDocType = 0;
+}
+
 // Slide placeholders always keep their text as a picture, upright ones too;
 // other upright text goes straight onto the page. Documents of type 3 keep
 // no pictures of text at all.
