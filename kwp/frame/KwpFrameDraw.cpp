@@ -91,13 +91,33 @@ KrDib* newImage(int32_t width, int32_t height) {
   return dib;
 }
 
-// Upright text (neither turned nor flipped) is cached over a copy of what
-// lies below it on the page, so the soft edges of its glyphs blend with the
-// real background and the cache goes back as a plain copy. Turned text
-// cannot take the page below along: its cache keys out one colour instead.
-bool isUpright(const KwpFrame* f) {
-  return NormalizeAngle360(f) == 0 && !f->isFlippedV() && !f->isFlippedH();
+// The turn the page layer gives a frame: its rotation plus a half turn
+// when it is flipped top to bottom; none in Word documents, whose frames
+// draw their own.
+int32_t LayerTurnOf(const KwpFrame* f) {
+  const KwpDoc* doc = KwpDoc::current();
+  if (doc != nullptr && (doc->m_nDocType == kKwpDocDoc || doc->m_nDocType == kKwpDocDocx)) {
+    return 0;
+  }
+  return (NormalizeAngle360(f) + (f->isFlippedV() ? 180 : 0)) % 360;
 }
+
+// The turn of a frame's cached text: the layer's, but in Word documents
+// the frame's own rotation.
+int32_t TextTurnOf(const KwpFrame* f) {
+  const KwpDoc* doc = KwpDoc::current();
+  if (doc != nullptr && (doc->m_nDocType == kKwpDocDoc || doc->m_nDocType == kKwpDocDocx)) {
+    return NormalizeAngle360(f);
+  }
+  return LayerTurnOf(f);
+}
+
+// Upright text (not turned on the page, whatever the frame's flips) is
+// cached over a copy of what lies below it on the page, so the soft edges
+// of its glyphs blend with the real background and the cache goes back as
+// a plain copy. Turned text cannot take the page below along: its cache
+// keys out one colour instead.
+bool isUpright(const KwpFrame* f) { return TextTurnOf(f) == 0; }
 
 // The page image an upright frame's cache copies its background from: the
 // painter's target, when it has pixels of the cache's depth.
@@ -238,12 +258,7 @@ int32_t KwpFrame::drawOnLayer(KwpView* view, KrPainter* painter, const KrPoint* 
   getDeviceRect(&dev);
   if (offset != nullptr) dev.offset(offset->x, offset->y);
   if (!isLine() && (dev.right == dev.left || dev.bottom == dev.top)) return 0;
-  KwpDoc* doc = KwpDoc::current();
-  int32_t angle = NormalizeAngle360(this) + (isFlippedV() ? 180 : 0);
-  if (doc != nullptr && (doc->m_nDocType == kKwpDocDoc || doc->m_nDocType == kKwpDocDocx)) {
-    angle = 0;
-  }
-  angle %= 360;
+  const int32_t angle = LayerTurnOf(this);
 
   nb().viewOpenLayer(view, painter, dev, angle);
   int32_t savedRotation = getRotation();
@@ -650,8 +665,11 @@ bool KwpFrame::drawRotatedInto(KwpView* view, KrPainter* /*painter*/, const KrRe
     return true;
   }
   painter.fillTarget(kTextCacheKey);
-  painter.m_nRotation = static_cast<int16_t>(NormalizeAngle360(this));
-  painter.m_nMirror = static_cast<uint8_t>((isFlippedH() ? 1 : 0) | (isFlippedV() ? 2 : 0));
+  // The text takes the frame's flips as the page layer gives them: a flip
+  // top to bottom is a half turn (the text reads upside down, not in a
+  // mirror), a flip from side to side leaves it readable. Word documents
+  // keep the frame's own rotation only.
+  painter.m_nRotation = static_cast<int16_t>(TextTurnOf(this));
   const KrRect dest(0, 0, dibWidth(image), dibHeight(image));
   const KrRect src(0, 0, dibWidth(m_pRenderCache), dibHeight(m_pRenderCache));
   painter.stretchImageBits(&dest, m_pRenderCache->dib(), &src, kTextCacheKey, kSourceCopy,

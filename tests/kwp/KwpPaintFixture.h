@@ -95,6 +95,7 @@ class FakeNeighbours : public KwpNeighbours {
   std::map<int32_t, uint32_t> viewProperties;
   static constexpr uint32_t kNoInk = 0xFFFFFFFFu;
   uint32_t textInk = kNoInk;  // set: text paints a block of this colour
+  bool textAtTopLeft = false;  // the block in the top-left corner, not the middle
 
   FakeNeighbours() { KwpNeighbours::install(this); }
   ~FakeNeighbours() override { KwpNeighbours::install(nullptr); }
@@ -143,7 +144,11 @@ class FakeNeighbours : public KwpNeighbours {
     int32_t w = 0, h = 0;
     if (p->m_pTarget != nullptr) p->m_pTarget->size(&w, &h);
     // "Text": a block of the ink colour in the middle fifth of the target.
-    if (textInk != kNoInk) p->fillSolidRect(w * 2 / 5, h * 2 / 5, w * 3 / 5, h * 3 / 5, textInk);
+    if (textInk != kNoInk && textAtTopLeft) {
+      p->fillSolidRect(w / 10, h / 10, w * 3 / 10, h * 3 / 10, textInk);
+    } else if (textInk != kNoInk) {
+      p->fillSolidRect(w * 2 / 5, h * 2 / 5, w * 3 / 5, h * 3 / 5, textInk);
+    }
     events.push_back("text " + std::to_string(f->m_nId) + " into " + std::to_string(w) + "x" +
                      std::to_string(h));
   }

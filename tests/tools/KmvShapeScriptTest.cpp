@@ -154,3 +154,33 @@ TEST(KmvShapeScript, ADrawnShapeTakesAPictureFileAsItsFill) {
   EXPECT_EQ(fills[1], fills[0]) << "no picture in the file: " << r.out;
   EXPECT_EQ(fills[2], "shape fill picture") << r.out;
 }
+
+// Flipped shapes on a slide: a right triangle flipped from side to side has
+// its right angle on the right; the text of a box flipped top to bottom is
+// turned half round with it, into the box's lower right, upside down.
+TEST(KmvShapeScript, FlippedShapesAndTheirTextOnASlide) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string file = std::string(KR_SOURCE_ROOT) + "/tests/data/pptx/flipped-shapes.pptx";
+  const HostRun r = runHost(dir.path(), "--out pages --pages 1 --dpi 60 " + quote(file));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  int32_t w = 0, h = 0;
+  const std::vector<uint8_t> rgb = KrReadPngRgb(dir.path() + "/pages/page-0001.png", &w, &h);
+  ASSERT_GE(w, 430);
+  ASSERT_GE(h, 120);
+  auto count = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool (*is)(const uint8_t*)) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = x0; x < x1; ++x) n += is(&rgb[(size_t(y) * w + x) * 3]) ? 1 : 0;
+    }
+    return n;
+  };
+  auto dark = [](const uint8_t* p) { return p[0] < 100 && p[1] < 100 && p[2] < 100; };
+  auto blue = [](const uint8_t* p) { return p[2] > 200 && p[0] < 60 && p[1] < 60; };
+  // The box spans x 24..141, y 24..118 at 60 dpi.
+  EXPECT_EQ(count(24, 24, 141, 71, dark), 0) << "no text left in the upper half";
+  EXPECT_GT(count(83, 71, 141, 118, dark), 20) << "the text in the lower right";
+  // The triangle spans x 307..425, y 24..118: its top corners.
+  EXPECT_GT(count(405, 28, 422, 40, blue), 100) << "the right angle on the right";
+  EXPECT_EQ(count(310, 28, 327, 40, blue), 0);
+}

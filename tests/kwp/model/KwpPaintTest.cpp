@@ -374,6 +374,102 @@ TEST_F(KwpPaintTest, TurnedTextDrawsOverTheShapeWithoutABackground) {
   }
 }
 
+// A flip top to bottom turns a frame's text half round, as the page layer
+// turns the frame: it reads upside down in the opposite corner, not in a
+// mirror, and a flip from side to side adds no mirror; a frame turned half
+// round and flipped shows its text upright. Word documents keep the
+// frame's own rotation for the text. (Text of frames neither turned nor
+// flipped top to bottom goes straight onto the page.)
+TEST_F(KwpPaintTest, FlippedFramesTurnTheirTextHalfRound) {
+  enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
+  struct Case {
+    int32_t docType;
+    int32_t angle;
+    bool flipH, flipV;
+    Corner text;
+  } cases[] = {
+      {0, 0, false, true, kBottomRight},
+      {0, 0, true, true, kBottomRight},
+      {0, 180, false, false, kBottomRight},
+      {0, 180, false, true, kTopLeft},
+      {kKwpDocPptx, 0, false, true, kBottomRight},
+      {kKwpDocDocx, 0, false, true, kTopLeft},
+      {kKwpDocDocx, 180, false, true, kBottomRight},
+  };
+  const std::pair<int32_t, int32_t> where[] = {{140, 140}, {260, 140}, {140, 260}, {260, 260}};
+  fake().textInk = 0x000000FF;
+  fake().textAtTopLeft = true;
+  const uint32_t fill = 0x0000C000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "doc " << c.docType << " angle " << c.angle << " flipH "
+                                      << c.flipH << " flipV " << c.flipV);
+    doc()->m_nDocType = c.docType;
+    KwpLine* line = makeLine("text");
+    line->m_nTop = 0;
+    KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
+    f->m_rect = KrRect(100, 100, 300, 300);
+    f->setPage(page1(), 0);
+    fake().shapes[f].angle = c.angle;
+    fake().shapes[f].flipH = c.flipH;
+    fake().shapes[f].flipV = c.flipV;
+    KrDib page;
+    ASSERT_NE(page.create(400, 400, 16), 0);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&page));
+    painter.fillTarget(fill);
+    f->draw(&doc()->m_view, &painter, nullptr);
+    for (int corner = kTopLeft; corner <= kBottomRight; ++corner) {
+      const auto [x, y] = where[corner];
+      EXPECT_EQ(pixelAt(page, x, y), rgb565(corner == c.text ? 0x000000FF : fill))
+          << "corner " << corner;
+    }
+    fake().shapes.erase(f);
+    delete f;
+  }
+  fake().textAtTopLeft = false;
+  doc()->m_nDocType = 0;
+}
+
+// Text that the page does not turn is cached upright, at its own
+// resolution and over the page below it: a Word frame flipped top to
+// bottom (its text stays upright) and a slide frame turned half round and
+// flipped; text the page turns is cached at no more than 1000 pixels.
+TEST_F(KwpPaintTest, FlippedTextThatStaysUprightKeepsItsResolution) {
+  struct Case {
+    int32_t docType;
+    int32_t angle;
+    bool flipV;
+    const char* into;
+  } cases[] = {
+      {kKwpDocDocx, 0, true, " into 2500x800"},
+      {kKwpDocPptx, 180, true, " into 2500x800"},
+      {kKwpDocPptx, 0, true, " into 1000x320"},
+      {kKwpDocDocx, 180, true, " into 1000x320"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "doc " << c.docType << " angle " << c.angle);
+    doc()->m_nDocType = c.docType;
+    KwpLine* line = makeLine("text");
+    line->m_nTop = 0;
+    KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
+    f->m_rect = KrRect(0, 0, 2500, 800);
+    f->setPage(page1(), 0);
+    fake().shapes[f].angle = c.angle;
+    fake().shapes[f].flipV = c.flipV;
+    fake().events.clear();
+    ASSERT_TRUE(f->needsBitmap());
+    KrDib page;
+    ASSERT_NE(page.create(3000, 1000, 16), 0);
+    KrPainter onPage;
+    ASSERT_TRUE(onPage.begin(&page));
+    f->draw(&doc()->m_view, &onPage, nullptr);
+    EXPECT_EQ(fake().events, (Lines{"text " + std::to_string(f->m_nId) + c.into}));
+    fake().shapes.erase(f);
+    delete f;
+  }
+  doc()->m_nDocType = 0;
+}
+
 // Slide placeholders always keep their text as a picture, upright ones too;
 // other upright text goes straight onto the page. Documents of type 3 keep
 // no pictures of text at all.
