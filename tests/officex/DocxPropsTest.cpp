@@ -676,6 +676,58 @@ TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
   }
 }
 
+// Borders a paragraph turns off leave none of its style's line behind: the
+// style's red double rule of 3 pt kept its colour, strokes and width on a
+// paragraph whose sides were all "nil". The last drawn side in the order
+// left, right, top, bottom gives the shared line.
+TEST_F(DocxPropsTest, TurnedOffBordersClearTheStylesLineAndTheLastSideGivesIt) {
+  const std::string style =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Boxed\"><w:name w:val=\"Boxed\"/><w:pPr><w:pBdr>"
+      "<w:top w:val=\"double\" w:sz=\"24\" w:space=\"1\" w:color=\"FF0000\"/></w:pBdr></w:pPr>"
+      "</w:style>";
+  open(
+      "<w:p><w:pPr><w:pStyle w:val=\"Boxed\"/><w:pBdr><w:top w:val=\"nil\"/>"
+      "<w:bottom w:val=\"none\"/></w:pBdr></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:pBdr><w:bottom w:val=\"dotted\" w:sz=\"16\" w:color=\"0000FF\"/>"
+      "<w:left w:val=\"double\" w:sz=\"8\" w:color=\"00FF00\"/></w:pBdr></w:pPr>"
+      "<w:r><w:t>b</w:t></w:r></w:p>",
+      style);
+  const KwpParaProps& off = para(0);
+  EXPECT_EQ(off.borderSides, 0u);
+  EXPECT_EQ(off.borderWidth, 0);
+  EXPECT_EQ(off.borderAttrB, 0);
+  EXPECT_EQ(off.borderLine1, 1);
+  EXPECT_EQ(off.borderLine2, 0);
+  const KwpParaProps& two = para(1);
+  EXPECT_EQ(two.borderSides, 4u | 2u);
+  EXPECT_EQ(two.borderWidth, 40);  // the bottom's 2 pt, taken after the left
+  EXPECT_EQ(static_cast<uint32_t>(two.borderAttrB), 0xFF0000u);
+  EXPECT_EQ(two.borderLine1, 1);
+  EXPECT_EQ(two.borderLine2, 2);
+}
+
+// A line rule of no known kind spaces the lines at 130 percent whatever the
+// line value: it was read as an automatic rule of that value.
+TEST_F(DocxPropsTest, ALineRuleOfNoKnownKindSpacesAtOneHundredThirtyPercent) {
+  const struct {
+    const char* rule;
+    int32_t kind;
+    double value;
+  } kCases[] = {{"w:lineRule=\"bogus\"", 1, 130.0},
+                {"w:lineRule=\"auto\"", 1, 230.0},
+                {"", 1, 230.0},
+                {"w:lineRule=\"exact\"", 2, 480.0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.rule);
+    open(std::string("<w:p><w:pPr><w:spacing w:line=\"480\" ") + c.rule +
+             "/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
+         "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calisto MT\"/></w:rPr>"
+         "</w:rPrDefault></w:docDefaults>");
+    EXPECT_EQ(para(0).lineRule, c.kind);
+    EXPECT_NEAR(para(0).lineValue, c.value, 1e-9);
+  }
+}
+
 // A percentage of the automatic colour is that grey on runs and paragraphs;
 // a paragraph's percentage or stripes in a colour of their own are the
 // pattern in that colour over the fill, where the paragraph was filled with
