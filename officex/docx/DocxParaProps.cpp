@@ -314,6 +314,7 @@ void DocxParaProps::applyTabs(KwpParaProps* p) const {
     for (int32_t i = 0; i < n; ++i) {
       if (p->tabPos[i] == t.pos) at = i;
     }
+    const bool replacing = at >= 0;
     if (at < 0) {
       if (n >= 10) continue;
       at = n;
@@ -332,7 +333,10 @@ void DocxParaProps::applyTabs(KwpParaProps* p) const {
     if (t.leader == "underscore") leader = 95;
     if (t.leader == "middleDot") leader = 41382;
     p->tabLeader[at] = leader;
-    uint8_t kind = 0;
+    // An alignment of no known name keeps the one of the stop it replaces
+    // (a new stop is left aligned).
+    uint8_t kind = replacing ? p->tabKind[at] : 0;
+    if (t.kind == "left" || t.kind == "start") kind = 0;
     if (t.kind == "right" || t.kind == "end") kind = 1;
     if (t.kind == "center") kind = 2;
     if (t.kind == "decimal") kind = 3;

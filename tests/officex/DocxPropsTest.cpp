@@ -706,6 +706,30 @@ TEST_F(DocxPropsTest, TurnedOffBordersClearTheStylesLineAndTheLastSideGivesIt) {
   EXPECT_EQ(two.borderLine2, 2);
 }
 
+// A paragraph's stop over its style's stop at the same place takes its
+// alignment when it names one, and keeps the style's when it names none
+// the stops know ("num"): it was made left aligned.
+TEST_F(DocxPropsTest, AStopOfNoKnownAlignmentKeepsTheOneItReplaces) {
+  const std::string style =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Stops\"><w:name w:val=\"Stops\"/><w:pPr><w:tabs>"
+      "<w:tab w:val=\"right\" w:pos=\"5000\"/><w:tab w:val=\"center\" w:pos=\"3000\"/></w:tabs>"
+      "</w:pPr></w:style>";
+  open(
+      "<w:p><w:pPr><w:pStyle w:val=\"Stops\"/><w:tabs><w:tab w:val=\"num\" w:pos=\"5000\"/>"
+      "<w:tab w:val=\"decimal\" w:pos=\"3000\"/><w:tab w:val=\"num\" w:pos=\"7000\"/></w:tabs>"
+      "</w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
+      style);
+  const KwpParaProps& p = para(0);
+  ASSERT_EQ(p.tabCount(), 3);
+  const int32_t pos[3] = {3000, 5000, 7000};
+  const uint8_t kind[3] = {3, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p.tabPos[i], pos[i]);
+    EXPECT_EQ(p.tabKind[i], kind[i]);
+  }
+}
+
 // A line rule of no known kind spaces the lines at 130 percent whatever the
 // line value: it was read as an automatic rule of that value.
 TEST_F(DocxPropsTest, ALineRuleOfNoKnownKindSpacesAtOneHundredThirtyPercent) {
