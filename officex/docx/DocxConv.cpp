@@ -888,6 +888,13 @@ void DocxConv::resolveParagraph() {
     if (m_paraProps->autoSpaceBefore() && previous != nullptr) pp.spaceBefore = 0;
     if (m_paraProps->autoSpaceAfter()) pp.spaceAfter = 0;
   }
+  // A cell's paragraphs take no shading of their own: the cell's fill is
+  // what shows behind their text.
+  if (inCell) {
+    pp.shadeColour = 0xFFFFFFFFu;
+    pp.shadeBackColour = 0x00FFFFFF;
+    pp.shadePattern = 255;
+  }
   m_paraUngridded = pp;
   applyLineGrid(&pp, cp.size);
   m_paraRecord = pp;

@@ -730,6 +730,32 @@ TEST_F(DocxPropsTest, AStopOfNoKnownAlignmentKeepsTheOneItReplaces) {
   }
 }
 
+// A cell's paragraph takes no shading of its own (the cell's fill shows
+// behind its text); the same shading on a body paragraph stays.
+TEST_F(DocxPropsTest, CellParagraphsTakeNoShadingOfTheirOwn) {
+  const std::string shaded =
+      "<w:p><w:pPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/></w:pPr>"
+      "<w:r><w:t>x</w:t></w:r></w:p>";
+  open("<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>" + shaded +
+       "</w:tc></w:tr></w:tbl>" + shaded);
+  const KwpLine* anchor = doc()->getFirstBodyLine();
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_GT(anchor->getCount(), 0);
+  KwpFrame* tableFrame = doc()->findFrameById(anchor->getAt(0)->code);
+  ASSERT_NE(tableFrame, nullptr);
+  ASSERT_NE(tableFrame->table(), nullptr);
+  KwpCell* cell = tableFrame->table()->m_pFirstRow->m_pFirstCell;
+  ASSERT_NE(cell, nullptr);
+  const KwpLine* cellLine = cell->m_pFrame->linkedText()->first();
+  ASSERT_NE(cellLine, nullptr);
+  const KwpParaProps& inCell = doc()->m_paraProps.getAt(cellLine->m_nParaIndex);
+  EXPECT_EQ(inCell.shadeColour, 0xFFFFFFFFu);
+  EXPECT_EQ(inCell.shadePattern, 255);
+  const KwpLine* after = anchor->nextInFlow();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(doc()->m_paraProps.getAt(after->m_nParaIndex).shadeColour, 0x00FFFFu);
+}
+
 // A line rule of no known kind spaces the lines at 130 percent whatever the
 // line value: it was read as an automatic rule of that value.
 TEST_F(DocxPropsTest, ALineRuleOfNoKnownKindSpacesAtOneHundredThirtyPercent) {
