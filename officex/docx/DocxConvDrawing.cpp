@@ -291,8 +291,15 @@ void vmlShadow(const DocxShape& s, KrShape* shape) {
   const int32_t height = s.m_style != nullptr ? s.m_style->height : 0;
   // "x,y" lengths, percentages of the shape's width and height; a missing
   // half is 0.
+  // A bare whole number counts as the matrix's plain numbers do (x 1,440 /
+  // 575); lengths with units go through the common length reader.
   auto length = [](const std::string& text, int32_t base) {
     if (text.find('%') != std::string::npos) return vmlShadowValue(text, false, base);
+    const size_t first = text.find_first_not_of(' ');
+    const bool bare = first != std::string::npos &&
+                      text.find_first_not_of("0123456789 ", text[first] == '-' || text[first] == '+' ? first + 1 : first) ==
+                          std::string::npos;
+    if (bare) return vmlShadowValue(text, false, base);
     return vmlLength(text.c_str());
   };
   auto pair = [&](const std::string& text, int32_t* x, int32_t* y) {

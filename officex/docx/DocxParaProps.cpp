@@ -224,6 +224,11 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
       } else if (rule != nullptr && std::strcmp(rule, "atLeast") == 0) {
         p->lineRule = 3;
         p->lineValue = n;
+      } else if (rule != nullptr && *rule != '\0' && std::strcmp(rule, "auto") != 0) {
+        // A rule of no known kind: the model's own spacing of 130 percent,
+        // whatever the line value says.
+        p->lineRule = 1;
+        p->lineValue = 130.0;
       } else {
         const double m = n / 240.0;
         const double f = env.lineFactor > 0 ? env.lineFactor : kDocxLineFactor;
@@ -309,6 +314,7 @@ void DocxParaProps::applyTabs(KwpParaProps* p) const {
     for (int32_t i = 0; i < n; ++i) {
       if (p->tabPos[i] == t.pos) at = i;
     }
+    const bool replacing = at >= 0;
     if (at < 0) {
       if (n >= 10) continue;
       at = n;
@@ -327,7 +333,10 @@ void DocxParaProps::applyTabs(KwpParaProps* p) const {
     if (t.leader == "underscore") leader = 95;
     if (t.leader == "middleDot") leader = 41382;
     p->tabLeader[at] = leader;
-    uint8_t kind = 0;
+    // An alignment of no known name keeps the one of the stop it replaces
+    // (a new stop is left aligned).
+    uint8_t kind = replacing ? p->tabKind[at] : 0;
+    if (t.kind == "left" || t.kind == "start") kind = 0;
     if (t.kind == "right" || t.kind == "end") kind = 1;
     if (t.kind == "center") kind = 2;
     if (t.kind == "decimal") kind = 3;
@@ -343,6 +352,12 @@ void DocxParaProps::applyBorders(KwpParaProps* p, const DocxApplyEnv& env) const
     int32_t word;  // borderWords slot: the space on that side
   } kOrder[] = {{kLeft, 4, 0}, {kRight, 8, 2}, {kTop, 1, 1}, {kBottom, 2, 3}};
   p->borderSides = 0;
+  // Without a drawn side the shared line words are cleared, so that a style's
+  // border leaves no colour or width behind.
+  p->borderLine2 = 0;
+  p->borderLine1 = 1;
+  p->borderWidth = 0;
+  p->borderAttrB = 0;
   for (const auto& o : kOrder) {
     const DocxBorder& b = m_borders[o.side];
     if (!b.drawsLine()) continue;

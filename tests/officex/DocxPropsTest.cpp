@@ -3,6 +3,8 @@
 // shading and page setup, read through the open switch.
 #include <gtest/gtest.h>
 
+#include "kwp/base/KwpFontClasses.h"
+
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -676,6 +678,108 @@ TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
   }
 }
 
+// Borders a paragraph turns off leave none of its style's line behind: the
+// style's red double rule of 3 pt kept its colour, strokes and width on a
+// paragraph whose sides were all "nil". The last drawn side in the order
+// left, right, top, bottom gives the shared line.
+TEST_F(DocxPropsTest, TurnedOffBordersClearTheStylesLineAndTheLastSideGivesIt) {
+  const std::string style =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Boxed\"><w:name w:val=\"Boxed\"/><w:pPr><w:pBdr>"
+      "<w:top w:val=\"double\" w:sz=\"24\" w:space=\"1\" w:color=\"FF0000\"/></w:pBdr></w:pPr>"
+      "</w:style>";
+  open(
+      "<w:p><w:pPr><w:pStyle w:val=\"Boxed\"/><w:pBdr><w:top w:val=\"nil\"/>"
+      "<w:bottom w:val=\"none\"/></w:pBdr></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:pBdr><w:bottom w:val=\"dotted\" w:sz=\"16\" w:color=\"0000FF\"/>"
+      "<w:left w:val=\"double\" w:sz=\"8\" w:color=\"00FF00\"/></w:pBdr></w:pPr>"
+      "<w:r><w:t>b</w:t></w:r></w:p>",
+      style);
+  const KwpParaProps& off = para(0);
+  EXPECT_EQ(off.borderSides, 0u);
+  EXPECT_EQ(off.borderWidth, 0);
+  EXPECT_EQ(off.borderAttrB, 0);
+  EXPECT_EQ(off.borderLine1, 1);
+  EXPECT_EQ(off.borderLine2, 0);
+  const KwpParaProps& two = para(1);
+  EXPECT_EQ(two.borderSides, 4u | 2u);
+  EXPECT_EQ(two.borderWidth, 40);  // the bottom's 2 pt, taken after the left
+  EXPECT_EQ(static_cast<uint32_t>(two.borderAttrB), 0xFF0000u);
+  EXPECT_EQ(two.borderLine1, 1);
+  EXPECT_EQ(two.borderLine2, 2);
+}
+
+// A paragraph's stop over its style's stop at the same place takes its
+// alignment when it names one, and keeps the style's when it names none
+// the stops know ("num"): it was made left aligned.
+TEST_F(DocxPropsTest, AStopOfNoKnownAlignmentKeepsTheOneItReplaces) {
+  const std::string style =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Stops\"><w:name w:val=\"Stops\"/><w:pPr><w:tabs>"
+      "<w:tab w:val=\"right\" w:pos=\"5000\"/><w:tab w:val=\"center\" w:pos=\"3000\"/></w:tabs>"
+      "</w:pPr></w:style>";
+  open(
+      "<w:p><w:pPr><w:pStyle w:val=\"Stops\"/><w:tabs><w:tab w:val=\"num\" w:pos=\"5000\"/>"
+      "<w:tab w:val=\"decimal\" w:pos=\"3000\"/><w:tab w:val=\"num\" w:pos=\"7000\"/></w:tabs>"
+      "</w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
+      style);
+  const KwpParaProps& p = para(0);
+  ASSERT_EQ(p.tabCount(), 3);
+  const int32_t pos[3] = {3000, 5000, 7000};
+  const uint8_t kind[3] = {3, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p.tabPos[i], pos[i]);
+    EXPECT_EQ(p.tabKind[i], kind[i]);
+  }
+}
+
+// A cell's paragraph takes no shading of its own (the cell's fill shows
+// behind its text); the same shading on a body paragraph stays.
+TEST_F(DocxPropsTest, CellParagraphsTakeNoShadingOfTheirOwn) {
+  const std::string shaded =
+      "<w:p><w:pPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/></w:pPr>"
+      "<w:r><w:t>x</w:t></w:r></w:p>";
+  open("<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>" + shaded +
+       "</w:tc></w:tr></w:tbl>" + shaded);
+  const KwpLine* anchor = doc()->getFirstBodyLine();
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_GT(anchor->getCount(), 0);
+  KwpFrame* tableFrame = doc()->findFrameById(anchor->getAt(0)->code);
+  ASSERT_NE(tableFrame, nullptr);
+  ASSERT_NE(tableFrame->table(), nullptr);
+  KwpCell* cell = tableFrame->table()->m_pFirstRow->m_pFirstCell;
+  ASSERT_NE(cell, nullptr);
+  const KwpLine* cellLine = cell->m_pFrame->linkedText()->first();
+  ASSERT_NE(cellLine, nullptr);
+  const KwpParaProps& inCell = doc()->m_paraProps.getAt(cellLine->m_nParaIndex);
+  EXPECT_EQ(inCell.shadeColour, 0xFFFFFFFFu);
+  EXPECT_EQ(inCell.shadePattern, 255);
+  const KwpLine* after = anchor->nextInFlow();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(doc()->m_paraProps.getAt(after->m_nParaIndex).shadeColour, 0x00FFFFu);
+}
+
+// A line rule of no known kind spaces the lines at 130 percent whatever the
+// line value: it was read as an automatic rule of that value.
+TEST_F(DocxPropsTest, ALineRuleOfNoKnownKindSpacesAtOneHundredThirtyPercent) {
+  const struct {
+    const char* rule;
+    int32_t kind;
+    double value;
+  } kCases[] = {{"w:lineRule=\"bogus\"", 1, 130.0},
+                {"w:lineRule=\"auto\"", 1, 230.0},
+                {"", 1, 230.0},
+                {"w:lineRule=\"exact\"", 2, 480.0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.rule);
+    open(std::string("<w:p><w:pPr><w:spacing w:line=\"480\" ") + c.rule +
+             "/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
+         "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calisto MT\"/></w:rPr>"
+         "</w:rPrDefault></w:docDefaults>");
+    EXPECT_EQ(para(0).lineRule, c.kind);
+    EXPECT_NEAR(para(0).lineValue, c.value, 1e-9);
+  }
+}
+
 // A percentage of the automatic colour is that grey on runs and paragraphs;
 // a paragraph's percentage or stripes in a colour of their own are the
 // pattern in that colour over the fill, where the paragraph was filled with
@@ -1129,8 +1233,16 @@ TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
     int32_t rule;
     double value;
     const char* run = "";  // the run's own properties
+    const char* text = "text";
   } cases[] = {
       {"Calibri, no spacing: single", "w:ascii=\"Calibri\"", "", 1, 122.0},
+      // A paragraph holding east-Asian text has the lines of the largest
+      // run's east-Asian face; Latin text beside the same faces keeps the
+      // Latin face's.
+      {"east-Asian text: its face's lines", "w:ascii=\"Calibri\" w:eastAsia=\"SimSun\"", "", 1,
+       -1.0, "", "\xE6\xBC\xA2\xE5\xAD\x97"},
+      {"Latin text beside an east-Asian face", "w:ascii=\"Calibri\" w:eastAsia=\"SimSun\"", "", 1,
+       122.0},
       {"Calibri, 1.15 lines", "w:ascii=\"Calibri\"", "w:line=\"276\" w:lineRule=\"auto\"", 1,
        122.0 * 1.15 + 0.5},
       {"Cambria, double", "w:ascii=\"Cambria\"", "w:line=\"480\" w:lineRule=\"auto\"", 1,
@@ -1152,12 +1264,17 @@ TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
     SCOPED_TRACE(c.name);
     const std::string fonts = *c.fonts != 0 ? std::string("<w:rFonts ") + c.fonts + "/>" : "";
     const std::string spacing = *c.spacing != 0 ? std::string("<w:spacing ") + c.spacing + "/>" : "";
-    open("<w:p><w:pPr>" + spacing + "</w:pPr><w:r><w:rPr>" + c.run +
-             "</w:rPr><w:t>text</w:t></w:r></w:p>",
+    open("<w:p><w:pPr>" + spacing + "</w:pPr><w:r><w:rPr>" + c.run + "</w:rPr><w:t>" + c.text +
+             "</w:t></w:r></w:p>",
          "<w:docDefaults><w:rPrDefault><w:rPr>" + fonts + "</w:rPr></w:rPrDefault></w:docDefaults>",
          true);
     EXPECT_EQ(para(0).lineRule, c.rule);
-    EXPECT_NEAR(para(0).lineValue, c.value, 1e-9);
+    if (c.value < 0) {
+      EXPECT_NEAR(para(0).lineValue, GetFontMetricValue(LineFontClass(reinterpret_cast<const uint16_t*>(u"SimSun"), false)), 1e-9);
+      EXPECT_NE(para(0).lineValue, 122.0) << "not the Latin face's";
+    } else {
+      EXPECT_NEAR(para(0).lineValue, c.value, 1e-9);
+    }
   }
   // On the page: single Calibri lines are 1.22 times the 11 pt size apart,
   // not the 1.3 times of the model's own default.

@@ -1637,6 +1637,10 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
       {"<v:shadow on=\"t\" color=\"#00ff00\" offset=\"3pt,-2pt\" opacity=\".5\"/>", true, 0, 60, -40, 128, 0x00FF00},
       {"<v:shadow on=\"t\" type=\"perspective\"/>", true, 2, 25400, 25400, 255, 0x808080},
       {"<v:shadow on=\"t\" offset=\"99999in\" opacity=\"7\"/>", true, 0, 31680, 0, 255, 0x808080},
+      // Bare numbers count x 1,440 / 575, as the matrix's do (they were
+      // taken as twips); a leading comma leaves x at 0.
+      {"<v:shadow on=\"t\" offset=\"4,-4\"/>", true, 0, 10, -10, 255, 0x808080},
+      {"<v:shadow on=\"t\" offset=\",2pt\"/>", true, 0, 0, 40, 255, 0x808080},
       // The highlight is the light grey whatever color2 says.
       {"<v:shadow on=\"t\" type=\"double\" color2=\"#ffff00\"/>", true, 1, 25400, 25400, 255, 0x808080},
       {"<v:shadow on=\"t\" type=\"emboss\" color=\"navy\"/>", true, 5, 25400, 25400, 255, 0x800000},

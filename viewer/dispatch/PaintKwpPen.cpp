@@ -130,6 +130,12 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
   kv.clearSelection();
   switch (mode) {
     case 9:
+      // Mode 9 without a flag leaves the pen's pointer: the stroke under way
+      // ends and the pointer and its object selection are reset.
+      if (StrokeInProgress(kv)) kv.ink->endDraw();
+      kv.pointerMode = 0;
+      kv.pointerState = 0;
+      doc->m_selFrames.clear(false);
       doc->m_pen.mode = 9;
       return 1;
     case 10:

@@ -248,7 +248,9 @@ int32_t PenEditGesture_KWP(KrDocView* view, int32_t kind, int32_t x, int32_t y, 
       break;
     case 2: case 3: {
       KwpTextPos q;
-      if (!PositionIn(doc, frame, x2, y2, &q) || q.line != line || o >= q.offset) return 0;
+      // The end point only bounds the scan of the first point's line: a
+      // stroke whose end slipped onto the next line still takes the space.
+      if (!PositionIn(doc, frame, x2, y2, &q) || o >= q.offset) return 0;
       int32_t g = o;
       while (g < q.offset && !GapAt(line, g)) ++g;
       if (g >= q.offset) return 0;

@@ -27,6 +27,9 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/base/KwpTextPos.h"
+#include "kwp/model/caret/KwpViewEnv.h"
+#include "viewer/kwp/PaintKwpMarking.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "platform/BTime.h"
 #include "tests/KrCorpusFiles.h"
@@ -1276,6 +1279,82 @@ TEST_F(PaintKwpTextDocumentTest, FirstScreenShowsThePageAndScrolls) {
   UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 40);
   EXPECT_EQ(std::memcmp(rowBefore.data(), dib->bits() + 60 * stride, 480 * 2), 0);
   EXPECT_TRUE(RectIs(m_view->m_rcExposed[0], 0, 760, 480, 800));
+}
+
+// Pen gestures edit the line under the pen: a stroke between two words
+// takes out the space between them, one drawn right to left deletes what
+// it covers and tells so, and a stroke with no space under it changes
+// nothing. The points are screen pixels turned into text by the view.
+TEST_F(PaintKwpTextDocumentTest, PenGesturesEditTheLineUnderThePen) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t from, to;  // offsets in "About 2 months ago I found myself on"
+    int32_t answer;
+    const char* start;  // the line's start afterwards
+    int32_t reversed;   // the reversed-stroke byte afterwards (-1: not read)
+    bool below = false;  // the second point on the next line, at offset `to`
+  } cases[] = {
+      {"the space between the two points", 2, 3, 7, 1, "About2 months", -1},
+      {"no space between the points", 2, 1, 3, 0, "About 2 months", -1},
+      {"an end point that slipped onto the next line", 2, 3, 7, 1, "About2 months", -1, true},
+      {"the space before the point", 8, 8, 0, 1, "About 2months", -1},
+      {"a stroke drawn right to left", 6, 10, 6, 1, "About nths ag", 1},
+      {"the same stroke left to right", 6, 6, 10, 1, "About nths ag", 0},
+  };
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpSession::release();
+    ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+    KwpDoc* doc = KwpDoc::current();
+    ASSERT_NE(doc, nullptr);
+    m_view->m_nZoom = 0;
+    ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+    doc->requestRedraw(nullptr, false);
+    UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+    KwpLine* target = nullptr;
+    for (KwpLine* l = doc->getPageAt(1)->getFirstTextLine(); l != nullptr && target == nullptr;
+         l = l->nextInFlow()) {
+      if (l->getCount() > 5 && l->getAt(0)->code == 'A' && l->getAt(1)->code == 'b') target = l;
+    }
+    ASSERT_NE(target, nullptr);
+    auto text = [&]() {
+      std::string t;
+      for (int32_t i = 0; i < target->getCount() && i < 13; ++i)
+        t += static_cast<char>(target->getAt(i)->code);
+      return t;
+    };
+    KwpLine* next = target->nextInFlow();
+    ASSERT_NE(next, nullptr);
+    // The first screen point the view turns into each offset of the line
+    // (and of the next one).
+    std::vector<KrPoint> at(static_cast<size_t>(target->getCount()) + 1, KrPoint(-1, -1));
+    std::vector<KrPoint> atNext(static_cast<size_t>(next->getCount()) + 1, KrPoint(-1, -1));
+    KwpView& kv = doc->m_view;
+    for (int32_t y = 0; y < 800; y += 2) {
+      for (int32_t x = 0; x < 480; ++x) {
+        KwpFrame* frame = kv.frameAtScreenPoint(KrPoint(x, y), false, 0);
+        if (frame == nullptr) continue;
+        KrPoint p(x, y);
+        kv.screenToDocPoint(frame->getPage(), &p);
+        KwpTextPos pos;
+        if (kv.hitTestFrameText(frame, p.x, p.y, &pos) != 1) continue;
+        std::vector<KrPoint>* row = pos.line == target ? &at : pos.line == next ? &atNext : nullptr;
+        if (row != nullptr && pos.offset >= 0 && pos.offset < static_cast<int32_t>(row->size()) &&
+            (*row)[static_cast<size_t>(pos.offset)].x < 0)
+          (*row)[static_cast<size_t>(pos.offset)] = KrPoint(x, y);
+      }
+    }
+    const KrPoint a = at[static_cast<size_t>(c.from)];
+    const KrPoint b = (c.below ? atNext : at)[static_cast<size_t>(c.to)];
+    ASSERT_GE(a.x, 0);
+    ASSERT_GE(b.x, 0);
+    KwpViewEnv::current().reversedStroke = 7;
+    EXPECT_EQ(PenEditGesture_KWP(m_view, c.kind, a.x, a.y, b.x, c.below ? b.y : a.y, 0), c.answer);
+    EXPECT_EQ(text(), std::string(c.start).substr(0, 13));
+    if (c.reversed >= 0) EXPECT_EQ(KwpViewEnv::current().reversedStroke, c.reversed);
+  }
 }
 
 TEST_F(PaintKwpTextDocumentTest, CaretHandleInfo) {
