@@ -679,8 +679,6 @@ void DocxConv::beginParagraph() {
   m_paraStarted = false;
   m_maxSize = 0;
   m_maxFont = 0;
-  m_maxEastFont = 0;
-  m_paraLatin = true;
   m_complexContext = false;
   m_numberingId = 0;
   m_paraStyleId = 0;
@@ -700,31 +698,15 @@ void DocxConv::rescaleLineValue(KwpParaProps* pp, double from, double to) {
   pp->lineValue = to * line / 240.0 + 0.5;
 }
 
-namespace {
-
-// The characters that make a paragraph's lines those of its east-Asian
-// face: the east-Asian scripts and forms, the arrows and the few signs
-// their texts use.
-bool EastAsianTextCode(uint16_t c) {
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3040 && c <= 0xD7A3) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) ||
-         (c >= 0x2190 && c <= 0x2193) || c == 0x3001 || c == 0x3002 || c == 0x300C || c == 0x300D ||
-         c == 0x2502 || c == 0x25A0 || c == 0x25CB;
-}
-
-}  // namespace
-
-double DocxConv::lineFactorOf(const KwpCharProps& cp, bool eastAsian) const {
-  const size_t index = eastAsian ? cp.eastAsianFont : cp.latinFont;
-  std::vector<double>& cache = eastAsian ? m_eastLineFactors : m_lineFactors;
-  if (index < cache.size() && cache[index] > 0) return cache[index];
+double DocxConv::lineFactorOf(const KwpCharProps& cp) const {
+  const size_t index = cp.latinFont;
+  if (index < m_lineFactors.size() && m_lineFactors[index] > 0) return m_lineFactors[index];
   // Text without a face of its own is drawn in the table's first face.
-  const KwpFontRecord* face = m_doc->m_fonts.getAt(static_cast<int32_t>(index));
-  const double factor =
-      GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, !eastAsian));
+  const KwpFontRecord* face = m_doc->m_fonts.getAt(cp.latinFont);
+  const double factor = GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, true));
   if (index < 4096) {
-    if (index >= cache.size()) cache.resize(index + 1, 0.0);
-    cache[index] = factor;
+    if (index >= m_lineFactors.size()) m_lineFactors.resize(index + 1, 0.0);
+    m_lineFactors[index] = factor;
   }
   return factor;
 }
@@ -970,7 +952,6 @@ uint16_t DocxConv::runIndex() {
   if (cp.size > m_maxSize) {
     m_maxSize = cp.size;
     m_maxFont = cp.latinFont;
-    m_maxEastFont = cp.eastAsianFont;
   }
   m_runIndex = m_doc->m_charProps.findOrAdd(cp);
   m_runProps0 = cp;
@@ -1069,7 +1050,6 @@ uint16_t DocxConv::markIndex() {
   if (m_maxSize == 0) {
     m_maxSize = cp.size;
     m_maxFont = cp.latinFont;
-    m_maxEastFont = cp.eastAsianFont;
   }
   return m_doc->m_charProps.findOrAdd(cp);
 }
@@ -1089,10 +1069,8 @@ void DocxConv::appendCell(uint16_t code, uint8_t breakFlags, int32_t ownProps) {
     if (m_runComplexSize > m_maxSize) {
       m_maxSize = m_runComplexSize;
       m_maxFont = m_runComplexFont;
-      m_maxEastFont = m_runProps0.eastAsianFont;
     }
   }
-  if (m_paraLatin && EastAsianTextCode(code)) m_paraLatin = false;
   if (m_linkOpen && breakFlags == 0) {
     // Hyperlink text.
     c.set(code, props, kKwpCharField, 196);
@@ -1284,8 +1262,7 @@ void DocxConv::endParagraph() {
   // grid lines.
   KwpCharProps largest = m_paraBase;
   largest.latinFont = m_maxFont;
-  largest.eastAsianFont = m_maxEastFont;
-  const double runFactor = lineFactorOf(largest, !m_paraLatin);
+  const double runFactor = lineFactorOf(largest);
   const bool faceChanged = runFactor != m_lineFactor;
   if ((m_maxSize > m_paraBase.size || faceChanged) && !m_inParaFrame) {
     KwpParaProps grown = m_paraUngridded;

@@ -163,7 +163,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // their spacing.
   void applyLineGrid(KwpParaProps* pp, int32_t fontSize) const;
   // The single-line percentage of the face of a paragraph's text.
-  double lineFactorOf(const KwpCharProps& cp, bool eastAsian = false) const;
+  double lineFactorOf(const KwpCharProps& cp) const;
   // A proportional line value counted in single lines of another face.
   static void rescaleLineValue(KwpParaProps* pp, double from, double to);
   // The note numbering (format, start) the sections give, into the
@@ -435,7 +435,6 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // lineFactorOf by the face's index in the font table (0 not yet known):
   // the face's class is found by its name, twice a paragraph.
   mutable std::vector<double> m_lineFactors;
-  mutable std::vector<double> m_eastLineFactors;
   int32_t m_paraIndex = 0;
   KwpCharProps m_paraBase;  // the run properties paragraph text starts from
   std::string m_paraStyleName;  // the paragraph's style (its own or the default), DOCX id
@@ -459,10 +458,6 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   bool m_paraSawDeleted = false;  // a w:del of this paragraph was dropped
   int32_t m_maxSize = 200;
   uint16_t m_maxFont = 0;  // the latin face of the run of m_maxSize
-  uint16_t m_maxEastFont = 0;  // its east-Asian face
-  // No east-Asian character met in the paragraph yet: its single lines are
-  // those of the largest run's Latin face, else of its east-Asian face.
-  bool m_paraLatin = true;
   int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)
   int32_t m_numberingLevel = 0;  // and its level (0..8)
   int32_t m_paraStyleId = 0;  // the paragraph's style in the document (0: none)

@@ -3,8 +3,6 @@
 // shading and page setup, read through the open switch.
 #include <gtest/gtest.h>
 
-#include "kwp/base/KwpFontClasses.h"
-
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -1233,16 +1231,8 @@ TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
     int32_t rule;
     double value;
     const char* run = "";  // the run's own properties
-    const char* text = "text";
   } cases[] = {
       {"Calibri, no spacing: single", "w:ascii=\"Calibri\"", "", 1, 122.0},
-      // A paragraph holding east-Asian text has the lines of the largest
-      // run's east-Asian face; Latin text beside the same faces keeps the
-      // Latin face's.
-      {"east-Asian text: its face's lines", "w:ascii=\"Calibri\" w:eastAsia=\"SimSun\"", "", 1,
-       -1.0, "", "\xE6\xBC\xA2\xE5\xAD\x97"},
-      {"Latin text beside an east-Asian face", "w:ascii=\"Calibri\" w:eastAsia=\"SimSun\"", "", 1,
-       122.0},
       {"Calibri, 1.15 lines", "w:ascii=\"Calibri\"", "w:line=\"276\" w:lineRule=\"auto\"", 1,
        122.0 * 1.15 + 0.5},
       {"Cambria, double", "w:ascii=\"Cambria\"", "w:line=\"480\" w:lineRule=\"auto\"", 1,
@@ -1264,17 +1254,12 @@ TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
     SCOPED_TRACE(c.name);
     const std::string fonts = *c.fonts != 0 ? std::string("<w:rFonts ") + c.fonts + "/>" : "";
     const std::string spacing = *c.spacing != 0 ? std::string("<w:spacing ") + c.spacing + "/>" : "";
-    open("<w:p><w:pPr>" + spacing + "</w:pPr><w:r><w:rPr>" + c.run + "</w:rPr><w:t>" + c.text +
-             "</w:t></w:r></w:p>",
+    open("<w:p><w:pPr>" + spacing + "</w:pPr><w:r><w:rPr>" + c.run +
+             "</w:rPr><w:t>text</w:t></w:r></w:p>",
          "<w:docDefaults><w:rPrDefault><w:rPr>" + fonts + "</w:rPr></w:rPrDefault></w:docDefaults>",
          true);
     EXPECT_EQ(para(0).lineRule, c.rule);
-    if (c.value < 0) {
-      EXPECT_NEAR(para(0).lineValue, GetFontMetricValue(LineFontClass(reinterpret_cast<const uint16_t*>(u"SimSun"), false)), 1e-9);
-      EXPECT_NE(para(0).lineValue, 122.0) << "not the Latin face's";
-    } else {
-      EXPECT_NEAR(para(0).lineValue, c.value, 1e-9);
-    }
+    EXPECT_NEAR(para(0).lineValue, c.value, 1e-9);
   }
   // On the page: single Calibri lines are 1.22 times the 11 pt size apart,
   // not the 1.3 times of the model's own default.
