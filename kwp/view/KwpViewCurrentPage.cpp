@@ -307,7 +307,44 @@ KwpFrame* KwpView::textFrameAtPoint(KwpPage* page, const KwpFrame* excluded, con
 
 int32_t KwpView::findNoteAnchor(int32_t kind, int32_t id, KwpLine** outLine, int32_t* outIndex) {
   if (outLine != nullptr) *outLine = nullptr;
-  if (m_pDoc == nullptr || (kind != 1 && kind != 4)) return 0;
+  if (m_pDoc == nullptr) return 0;
+  if (kind == 2 || kind == 8) {
+    // Tagged lines: the lines of the first page that holds a frame (2), or
+    // the run of tagged lines that ends the text (8).
+    KwpLine* start = nullptr;
+    if (kind == 2) {
+      KwpPageArray* pages = shownPages();
+      const int32_t count = pages != nullptr ? pages->getCount() : 0;
+      KwpFrame* first = nullptr;
+      for (int32_t p = 1; p <= count && first == nullptr; ++p) {
+        KwpPage* page = KwpPageArray::getAt(pages, p);
+        if (page != nullptr) first = page->getFirstFrame();
+      }
+      if (first == nullptr || !bearsText(first)) return 0;
+      start = KwpFrame::firstLine(first);
+    } else {
+      KwpLine* last = m_pDoc->getLastBodyLine();
+      if (last == nullptr || last->tagWord() == 0) return 0;
+      KwpLinkedText* list = last->m_pOwner;
+      if (list == nullptr) return 0;
+      int32_t walked = 0;
+      for (KwpLine* l = last; l != nullptr && walked < kMaxWalk; l = list->prevInList(l), ++walked) {
+        if (l->tagWord() == 0) break;
+        start = l;
+      }
+      // Tagged back to the start of its list: no untagged line bounds the run.
+      if (start == nullptr || list->prevInList(start) == nullptr) return 0;
+    }
+    int32_t walked = 0;
+    for (KwpLine* l = start; l != nullptr && walked < kMaxWalk; l = l->nextInFlow(), ++walked) {
+      if (l->tagWord() != id) continue;
+      if (outLine != nullptr) *outLine = l;
+      if (outIndex != nullptr) *outIndex = 0;
+      return 1;
+    }
+    return 0;
+  }
+  if (kind != 1 && kind != 4) return 0;
   int32_t guard = 0;
   for (KwpLine* l = m_pDoc->getFirstBodyLine(); l != nullptr && guard < kMaxWalk; l = l->nextInFlow(), ++guard) {
     const int32_t n = l->getCount();

@@ -235,6 +235,17 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 256:
     case 257: {
       if (!IsWordClass(doc)) return 0;  // other documents: the view-mode commands
+      // Leaving the mode with a new width and height takes the new screen
+      // size first, so that the view is updated for it.
+      const int32_t width = Word(command, 1);
+      const int32_t height = Word(command, 2);
+      if (code == 257 && width != 0 && height != 0) {
+        StopSlot1UnlessLoading();
+        KrStopFlaggedJob();
+        if (width != KrGetScreenWidth() || height != KrGetScreenHeight()) {
+          KrChangeScreenSize(width, height, 0, origin);
+        }
+      }
       KrStopFlaggedJob();
       const int32_t r = HandsPointer_ViewMode_KWP(doc, code == 256 ? 256 : 257, 0);
       ViewerUpdateAfterEdit(doc, 1, 1);

@@ -62,9 +62,14 @@ void KwpLine::setLayoutWord(int32_t word) {
   extras()->layoutWord = word;
 }
 
+void KwpLine::setTagWord(int32_t tag) {
+  if (tag == 0 && m_pExtras == nullptr) return;
+  extras()->tag = tag;
+}
+
 void KwpLine::clearRunArrays() {
   if (m_pExtras == nullptr) return;
-  if (m_pExtras->section == nullptr && m_pExtras->layoutWord == 0) {
+  if (m_pExtras->section == nullptr && m_pExtras->layoutWord == 0 && m_pExtras->tag == 0) {
     delete m_pExtras;
     m_pExtras = nullptr;
     return;

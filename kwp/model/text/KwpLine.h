@@ -212,6 +212,10 @@ class KwpLine : public KwpObject {
   // A word stored and copied with the line for layout (0 unless set).
   int32_t layoutWord() const { return m_pExtras != nullptr ? m_pExtras->layoutWord : 0; }
   void setLayoutWord(int32_t word);
+  // The id of the tagged item (a note or a comment) the line belongs to; 0
+  // for none.
+  int32_t tagWord() const { return m_pExtras != nullptr ? m_pExtras->tag : 0; }
+  void setTagWord(int32_t tag);
 
   // ---- fields (packed: a long document holds one line record a line) ----
   KwpLinkedText* m_pOwner;  // the ring holding the line; null while unlinked
@@ -246,6 +250,7 @@ class KwpLine : public KwpObject {
     KwpSection* section = nullptr;
     KrTypedArray<int32_t> arrays[2];
     int32_t layoutWord = 0;
+    int32_t tag = 0;
   };
   Extras* m_pExtras = nullptr;  // owned, null while the line has none of them
   Extras* extras();

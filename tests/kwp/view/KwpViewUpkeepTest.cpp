@@ -17,6 +17,7 @@
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPageArray.h"
 
 namespace {
 
@@ -552,6 +553,97 @@ TEST_F(KwpViewUpkeepTest, DeletingAnInlineObjectBringsTheCaretIntoView) {
   EXPECT_GT(view()->scrollY, 0);
   EXPECT_GE(y, 0);
   EXPECT_LE(y, 1134 + 600);
+}
+
+// Note anchors: a footnote or endnote reference is found by its kind and
+// id from the first body line; tagged lines are found by their tag among
+// the lines of the first page with a frame (2) or in the run of tagged
+// lines that ends the text (8), at index 0.
+TEST_F(KwpViewUpkeepTest, NoteAnchorsAreFoundByKindAndIdAndTaggedLinesByTheirTag) {
+  KwpLine* notes = paragraph("xyz");
+  KwpLine* plain = paragraph("pq");
+  KwpLine* tagged5 = paragraph("t5");
+  KwpLine* tagged6 = paragraph("t6");
+  // 'y' refers to footnote 7, 'z' to endnote 7.
+  notes->getAt(1)->setKind(kKwpCharMark);
+  notes->getAt(1)->setFlags(1);
+  notes->getAt(1)->code = 7;
+  notes->getAt(2)->setKind(kKwpCharMark);
+  notes->getAt(2)->setFlags(4);
+  notes->getAt(2)->code = 7;
+  notes->setFlag(kKwpLineHasNoteRefs, 1);
+  notes->setFlag(kKwpLineHasMarks4, 1);
+  line()->setTagWord(9);  // a tagged line outside the closing run
+  tagged5->setTagWord(5);
+  tagged6->setTagWord(6);
+  struct Case {
+    int32_t kind, id;
+    KwpLine* line;
+    int32_t index;
+  } cases[] = {
+      {1, 7, notes, 1},   {4, 7, notes, 2},  {1, 8, nullptr, 0}, {2, 5, tagged5, 0},
+      {2, 9, line(), 0},  {8, 6, tagged6, 0}, {8, 5, tagged5, 0}, {8, 9, nullptr, 0},
+      {16, 7, nullptr, 0}, {3, 7, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.id));
+    KwpLine* found = plain;
+    int32_t index = -1;
+    EXPECT_EQ(view()->findNoteAnchor(c.kind, c.id, &found, &index), c.line != nullptr ? 1 : 0);
+    EXPECT_EQ(found, c.line);
+    if (c.line != nullptr) EXPECT_EQ(index, c.index);
+  }
+  // The text ends untagged: there is no closing run.
+  KwpLine* last = paragraph("end");
+  KwpLine* found = plain;
+  EXPECT_EQ(view()->findNoteAnchor(8, 6, &found, nullptr), 0);
+  EXPECT_EQ(found, nullptr);
+  // Tagged back to the start of the list: no run either.
+  for (KwpLine* l = line(); l != nullptr; l = l->nextInFlow()) l->setTagWord(6);
+  EXPECT_EQ(view()->findNoteAnchor(8, 6, &found, nullptr), 0);
+  last->setTagWord(0);
+  EXPECT_EQ(view()->findNoteAnchor(8, 6, &found, nullptr), 0);
+  plain->setTagWord(0);
+  EXPECT_EQ(view()->findNoteAnchor(8, 6, &found, nullptr), 0) << "the last line is untagged";
+  last->setTagWord(6);
+  EXPECT_EQ(view()->findNoteAnchor(8, 6, &found, nullptr), 1);
+  EXPECT_EQ(found, tagged5) << "the run starts after the untagged line";
+}
+
+// A footnote's number counts the footnote references of its own page only,
+// up to its own; a footnote no line refers to is number 1.
+TEST_F(KwpViewUpkeepTest, AFootnoteIsNumberedAmongTheFootnotesOfItsPage) {
+  KwpPageArray* set = doc()->getPageSet();
+  KwpPage* second = new KwpPage(set);
+  ASSERT_TRUE(set->insertAt(set->getCount(), second));
+  set->renumber(1);
+  KwpFrame* body2 = new KwpFrame();
+  body2->m_nType = kKwpFrameBody;
+  body2->setContent(body2->createContent(kKwpFrameBody));
+  body2->setId(doc()->issueFrameId(), 0);
+  body2->m_rect = body()->m_rect;
+  second->bodyRing()->insertByOrder(body2, kKwpOrderAppend);
+  body2->setPage(second, 0);
+  auto refer = [](KwpLine* l, int32_t i, int32_t id, uint8_t flags = 1) {
+    l->getAt(i)->setKind(kKwpCharMark);
+    l->getAt(i)->setFlags(flags);
+    l->getAt(i)->code = static_cast<uint16_t>(id);
+    l->setFlag(flags == 1 ? kKwpLineHasNoteRefs : kKwpLineHasMarks4, 1);
+  };
+  // Page 1: footnotes 1 to 4; page 2: an endnote, then footnotes 30 and 31.
+  KwpLine* a = paragraph("abcd");
+  for (int32_t i = 0; i < 4; ++i) refer(a, i, i + 1);
+  KwpLine* b = paragraph(body2, u"efg");
+  refer(b, 0, 40, 4);
+  refer(b, 1, 30);
+  KwpLine* c = paragraph(body2, u"hi");
+  refer(c, 1, 31);
+  ASSERT_EQ(a->nextInFlow() != nullptr ? a->nextInFlow()->ownerFrame() : nullptr, body2)
+      << "the two body frames make one flow";
+  struct Case {
+    int32_t id, number;
+  } cases[] = {{1, 1}, {3, 3}, {4, 4}, {30, 1}, {31, 2}, {99, 1}};
+  for (const Case& k : cases) EXPECT_EQ(view()->footnoteNumberOnPage(k.id), k.number) << k.id;
 }
 
 }  // namespace

@@ -123,6 +123,33 @@ TEST_F(EditAnswers, TableCommandsOnAWordProcessorDocument) {
   EXPECT_EQ(Answers(pen), (std::vector<Heard>{{580, 596, 0}, {578, 8, 0}}));
 }
 
+// Leaving the view mode with a width and a height takes that screen size;
+// without both, or on entering the mode, the screen keeps its size.
+TEST_F(EditAnswers, LeavingTheViewModeWithASizeTakesTheNewScreenSize) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  const int32_t w0 = KrGetScreenWidth(), h0 = KrGetScreenHeight();
+  ASSERT_GT(w0, 0);
+  struct Case {
+    uint16_t code;
+    int32_t width, height;
+    bool resized;
+  } cases[] = {
+      {257, 0, h0 - 100, false},
+      {257, w0 - 100, 0, false},
+      {256, w0 - 100, h0 - 100, false},
+      {257, w0 - 100, h0 - 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    Command mode(c.code, c.code, 12);
+    mode.i32(0, c.width).i32(4, c.height);
+    Answers(mode);
+    EXPECT_EQ(KrGetScreenWidth(), c.resized ? w0 - 100 : w0);
+    EXPECT_EQ(KrGetScreenHeight(), c.resized ? h0 - 100 : h0);
+  }
+}
+
 TEST_F(EditAnswers, ReadingAloudAnswersWhenItProducedText) {
   const std::string path = KrCorpusDir() + "/docx/55733.docx";
   if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
