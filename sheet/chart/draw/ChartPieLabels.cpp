@@ -294,7 +294,9 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
     } else if (p == xlsChartDataLabel::kBestFit) {
       double o = 0;
       SliceGeometry c = top;
-      const bool exploded = s.box[0] != s.baseBox[0] || s.box[1] != s.baseBox[1];
+      // The point's own explosion: a 3-D slice's two faces always differ by
+      // the pie's thickness.
+      const bool exploded = s.pointIndex >= 0 && explosionOf(series_, s.pointIndex) > 0;
       if (lowerHalf) {
         c = bottom;
         if (exploded) o = hw * cm + hh * sm;

@@ -103,14 +103,19 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
     int32_t colour = xlsChartStyle::seriesColor(chart, static_cast<int32_t>(i), bandCount, chart->styleNumber, styled);
     // A band the file formats keeps its own fill.
     const xlsChartSeries* first = model()->getPlot()->getSeriesCount() > 0 ? model()->getPlot()->getSeries(0) : nullptr;
+    int32_t lineColour = -1;
     for (size_t k = 0; first != nullptr && k < first->bandFormats.size(); ++k) {
       const xlsChartBandFormat& own = first->bandFormats[k];
       if (own.index != static_cast<int32_t>(i) || (own.flags & 2) == 0 || !own.format) continue;
-      // Its line too (the legend frames the band's key in it).
+      // Its line too (the legend frames the band's key in it, and the band's
+      // polygons are outlined with it).
       b.setFormats(own.format->area.fill, own.format->area.line);
       if (own.format->area.fill.pattern > 0) colour = own.format->area.fill.foreColor;
+      const xlsLineFormat& line = own.format->area.line;
+      if (line.style != kChartNoLine && line.automatic == 0 && line.colorAuto == 0) lineColour = line.color;
     }
     b.bgr = g->colourRef(colour);
+    b.lineBgr = lineColour >= 0 ? g->colourRef(lineColour) : b.bgr;
     b.lowText = formatValue(*scale, vm->numberFormat, false, b.low);
     b.highText = formatValue(*scale, vm->numberFormat, false, b.high);
     b.text = b.lowText + "-" + b.highText;
@@ -291,7 +296,7 @@ void ChartSurfacePlot::draw(ChartGraphics* g) {
       // A face of the 3-D surface is shaded by the light it turns to.
       const uint32_t bgr = t / 3 < shades_.size() ? Chart3DBars::shaded(band.bgr, shades_[t / 3]) : band.bgr;
       ChartPen seam;
-      seam.bgr = bgr;
+      seam.bgr = band.lineBgr == band.bgr ? bgr : band.lineBgr;
       if (!wire) {
         ChartShapes::polygon(g, pts, true, bgr, seam);
         continue;

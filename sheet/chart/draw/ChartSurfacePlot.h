@@ -31,6 +31,9 @@ struct ChartSurfaceBand {
 
   double low = 0, high = 0;
   uint32_t bgr = 0;
+  // The colour of its outline: its fill's, unless the file gives the band
+  // a line of its own.
+  uint32_t lineBgr = 0;
   std::string text;
   // The value labels of its two ends, as the value axis writes them.
   std::string lowText, highText;

@@ -134,6 +134,7 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "spPr")) {
         plot_->plotAreaFormatted = 1;
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &plot_->plotArea.fill, &plot_->plotArea.line);
+        frame->flags |= kXmlAlwaysEnd;
       } else {
         frame->flags |= kXmlSkip;
         return 0;
@@ -750,6 +751,9 @@ int32_t ChartPlotAreaBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     tableText_.reset();
   } else if (mode == kPlotArea && is(local, "ser")) {
     if (series_) series_->finish();
+  } else if (mode == kPlotArea && is(local, "spPr")) {
+    if (shape_ && !shape_->sawFill()) XlsxChartHandler::unfilledPlotArea(model_, plot_);
+    shape_.reset();
   } else if (mode == kUnitsRun && is(local, "t")) {
     if (!hasUnitsText_) unitsText_.assign(frame->element->text, static_cast<size_t>(frame->element->textLength));
     hasUnitsText_ = true;

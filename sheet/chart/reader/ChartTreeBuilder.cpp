@@ -904,7 +904,9 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
   for (const auto& a : r.axes) buildAxis(&st, *a);
   if (r.spPr) {
     plot->plotAreaFormatted = 1;
-    applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
+    ChartShapeProps props(chart, &plot->plotArea.fill, &plot->plotArea.line);
+    replayChildren(r.spPr.get(), &props, 0, 0);
+    if (!props.sawFill()) XlsxChartHandler::unfilledPlotArea(chart, plot);
   }
   if (r.dTable) {
     xlsChartGroupOptions& o = plot->types;

@@ -171,6 +171,11 @@ XlsxChartHandler::XlsxChartHandler(ChartReaderModel* model) : model_(model) {}
 
 XlsxChartHandler::~XlsxChartHandler() = default;
 
+void XlsxChartHandler::unfilledPlotArea(const xlsChartModel* chart, xlsChart* plot) {
+  if (chart == nullptr || plot == nullptr) return;
+  plot->plotArea.fill.set(chart->getChartType() == xlsChartModel::kPie ? 0 : 1, 1, 4, 1);
+}
+
 void XlsxChartHandler::beginShapeProps(XmlCallbackFrame* frame, std::unique_ptr<ChartShapeProps>* slot,
                                        xlsChartModel* chart, xlsFillFormat* fill, xlsLineFormat* line) {
   *slot = std::make_unique<ChartShapeProps>(chart, fill, line);

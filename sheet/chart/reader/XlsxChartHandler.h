@@ -178,6 +178,9 @@ class XlsxChartHandler : public XmlHandler {
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
 
+  // A plot area whose shape properties give no fill: solid and automatic,
+  // except under a pie, which stands on the chart area unfilled.
+  static void unfilledPlotArea(const xlsChartModel* chart, xlsChart* plot);
   // Hands the subtree of the element starting in `frame` to a new shape
   // properties handler writing `fill` and `line`.
   static void beginShapeProps(XmlCallbackFrame* frame, std::unique_ptr<ChartShapeProps>* slot, xlsChartModel* chart,

@@ -2623,6 +2623,42 @@ TEST_F(ChartLegendTest, HandPlacedLabelsOfExplodedSlicesHaveNoLeader) {
   }
 }
 
+// A best-fit label placed by hand on the lower half of a 3-D pie stands at
+// the bottom face's edge; only an exploded slice's label is pushed out
+// further by half its box (a 3-D slice's faces always differ by the pie's
+// thickness, which is no explosion).
+TEST_F(ChartLegendTest, HandPlacedBestFitLabelsUnderA3DPieMoveOutOnlyWhenExploded) {
+  for (const bool exploded : {false, true}) {
+    SCOPED_TRACE(exploded ? "exploded" : "whole");
+    const std::string own =
+        std::string(exploded ? "<c:dPt><c:idx val=\"1\"/><c:explosion val=\"25\"/></c:dPt>" : "") +
+        "<c:dLbls><c:dLbl><c:idx val=\"1\"/><c:layout><c:manualLayout><c:x val=\"0.01\"/><c:y val=\"0.01\"/>"
+        "</c:manualLayout></c:layout><c:dLblPos val=\"bestFit\"/><c:showPercent val=\"1\"/></c:dLbl>"
+        "<c:dLblPos val=\"bestFit\"/><c:showPercent val=\"1\"/></c:dLbls>";
+    ASSERT_NE(paint(space(plotArea("<c:view3D><c:rotX val=\"30\"/></c:view3D>" +
+                                   std::string("<c:pie3DChart><c:varyColors val=\"1\"/>") +
+                                   withCategories(0, {"a", "b", "c"}, {"30", "40", "30"}, own) + "</c:pie3DChart>")),
+                    400, 400, nullptr),
+              nullptr);
+    auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+    ASSERT_NE(frame_->drawable()->model()->getPlot()->is3D, 0);
+    const ChartDataLabelDrawable* d = pie->getEntry(1)->labelView();
+    ASSERT_NE(d, nullptr);
+    const PieSlice* slice = nullptr;
+    for (const PieSlice& s : pie->slices())
+      if (s.pointIndex == 1) slice = &s;
+    ASSERT_NE(slice, nullptr);
+    // The slice runs from 342 down to 198 degrees: its middle is straight
+    // down, so the anchor lies below the bottom face's centre by the radius.
+    const int32_t bottomCy = (slice->baseBox[1] + slice->baseBox[3]) / 2;
+    const int32_t bottomCx = (slice->baseBox[0] + slice->baseBox[2]) / 2;
+    const int32_t ry = (slice->box[3] - slice->box[1]) / 2;
+    const int32_t hh = d->height / 2;
+    EXPECT_NEAR(d->automaticY, bottomCy + ry + (exploded ? hh : 0), 1);
+    EXPECT_NEAR(d->automaticX, bottomCx - (exploded ? hh : 0), 1);
+  }
+}
+
 // A label placed by hand in a placement other than best fit has its leader
 // run from the slice's edge point at the middle angle to the label's nearer
 // side, even when the label lies over that point.

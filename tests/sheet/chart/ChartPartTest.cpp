@@ -653,6 +653,40 @@ TEST_F(ChartPartTest, DataTablesTakeTheirLineAndTextsFromTheFile) {
   }
 }
 
+// A plot area whose shape properties give no fill is filled solid and
+// automatically, except under a pie, which shows no plot-area fill; a fill
+// of the file is kept, on both roads.
+TEST_F(ChartPartTest, PlotAreasWithoutAFillOfTheirOwn) {
+  const std::string line = "<c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+  const std::string filled = "<c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>";
+  const std::string pie = "<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2", "3"}, "Pie") + "</c:pieChart>";
+  const std::string bar = barChart("col", "clustered", series(0, {"1", "2"}, "A")) + axes();
+  const struct {
+    const char* name;
+    std::string plot;
+    int32_t pattern;
+    int8_t automatic;
+  } kCases[] = {
+      {"pie, a line only", pie + line, 0, 1},
+      {"column, a line only", bar + line, 1, 1},
+      {"pie, a fill", pie + filled, 1, 0},
+      {"pie, no fill", pie + "<c:spPr><a:noFill/></c:spPr>", 0, 0},
+  };
+  for (const auto& c : kCases) {
+    const std::string xml = space(plotArea(c.plot));
+    ChartReaderModel streamed;
+    streamed.readXml(xml.data(), xml.size());
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      SCOPED_TRACE(std::string(c.name) + (m == &built ? " records" : " streaming"));
+      const xlsFillFormat& fill = m->getPlot()->plotArea.fill;
+      EXPECT_EQ(fill.pattern, c.pattern);
+      if (c.pattern != 0 || c.automatic != 0) EXPECT_EQ(fill.automatic, c.automatic);
+    }
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =

@@ -157,6 +157,44 @@ TEST_F(ChartTypesPaintTest, WireframeSurfacesLeaveTheCellDiagonalsOut) {
   EXPECT_EQ(diagonal, 0);
 }
 
+// A band's outline takes the line the file gives the band; without one it
+// keeps the band's own colour (the file's fill, else the style's).
+TEST_F(ChartTypesPaintTest, SurfaceBandsAreOutlinedWithTheirOwnLine) {
+  const struct {
+    const char* name;
+    std::string bands;
+    uint32_t outline;
+  } kCases[] = {
+      {"no band format", "", 0x9BBB59},
+      {"a line", "<c:bandFmts><c:bandFmt><c:idx val=\"2\"/><c:spPr><a:ln w=\"12700\"><a:solidFill>"
+                 "<a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr></c:bandFmt></c:bandFmts>",
+       0xFF0000},
+      {"a fill and a line", "<c:bandFmts><c:bandFmt><c:idx val=\"2\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF00FF\"/>"
+                            "</a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>"
+                            "</a:ln></c:spPr></c:bandFmt></c:bandFmts>",
+       0x0000FF},
+      {"a fill only", "<c:bandFmts><c:bandFmt><c:idx val=\"2\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF00FF\"/>"
+                      "</a:solidFill></c:spPr></c:bandFmt></c:bandFmts>",
+       0xFF00FF},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = space(plotArea(
+        "<c:surfaceChart><c:wireframe val=\"1\"/>" + series(0, {"25", "25"}) + series(1, {"25", "25"}) + c.bands +
+        "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
+        axes("<c:max val=\"30\"/><c:min val=\"0\"/>", "<c:majorUnit val=\"10\"/>")));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    const xlsRect& box = plot->innerRect();
+    int32_t outline = 0;
+    for (int32_t x = box.x + 2; x < box.x + box.width - 2; ++x)
+      for (int32_t y = box.y - 1; y <= box.y + 1; ++y)
+        if (near(pixel(x, y), c.outline, 24)) ++outline;
+    EXPECT_GT(outline, box.width / 2) << std::hex << pixel(box.x + box.width / 2, box.y);
+  }
+}
+
 // A 3-D surface stands in the plot's projected box: its corners on the
 // box's corners, one sheet the gap depth deep however many series, and its
 // triangles drawn from the farthest to the nearest, in perspective and
