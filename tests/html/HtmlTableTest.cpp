@@ -387,6 +387,34 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
   EXPECT_EQ(body.find("lazy"), std::string::npos) << body;
 }
 
+TEST_F(HtmlTableTest, PicturePercentagesAndAGivenHeightSetTheSize) {
+  // The picture is 2 x 1 pixels. Percentages in the body are of an A4
+  // sheet: half its width is 5,953 twips (they were of the text width), a
+  // tenth of its height 1,683 (percent heights were dropped); a given
+  // height sets the width of a picture whose width is a percentage.
+  write("dot.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+  struct Case {
+    const char* attributes;
+    int32_t width, height;
+  } const cases[] = {
+      {"width='50%'", 5953, 2976},
+      {"height=100", 3000, 1500},
+      {"width='50%' height=20", 600, 300},
+      {"height='10%'", 3366, 1683},
+      {"width=40 height='10%'", 600, 1683},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_EQ(openAll(write("pc.htm", std::string("<html><body><p><img src='dot.png' ") + c.attributes +
+                                          "></p></body></html>")),
+              1);
+    const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->m_rect.right - pictures[0]->m_rect.left, c.width);
+    EXPECT_EQ(pictures[0]->m_rect.bottom - pictures[0]->m_rect.top, c.height);
+  }
+}
+
 TEST_F(HtmlTableTest, PictureBorderAttributeOutlinesTheFrame) {
   // The border attribute was ignored: every picture frame, read or not, had
   // no line at all.
