@@ -1238,6 +1238,7 @@ class Writer {
     }
     style += "\"";
     HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + style);
+    int32_t rowIndex = 0;  // rows written
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
       bool whole = false;
       for (int32_t i = 0; i < r->getCellCount() && !whole; ++i) {
@@ -1247,22 +1248,35 @@ class Writer {
       if (!whole) continue;
       HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
       bool rowSpanning = false;
+      int32_t column = 0;  // the cell's place in the written row
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
         if (c == nullptr || c->m_pFrame == nullptr || laterPiece(c)) continue;
         const int32_t colspan = std::max(1, indexOf(x, c->getRight()) - indexOf(x, c->getLeft()));
         const int32_t rowspan = std::max(1, indexOf(y, c->getBottom()) - indexOf(y, c->getTop()));
-        std::string cell = HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
-                           std::to_string(std::max(1, (c->getRight() - c->getLeft() + 7) / 15)) + "\"";
+        std::string cell;
         if (colspan > 1) cell += HtmlFormatAttrName(kHtmlTagTd, kTdColspan) + "\"" + std::to_string(colspan) + "\"";
         if (rowspan > 1) cell += HtmlFormatAttrName(kHtmlTagTd, kTdRowspan) + "\"" + std::to_string(rowspan) + "\"";
+        // Readers centre a cell's text unless told: top and bottom are said.
+        const int32_t valign = c->m_pFrame->verticalAlignment();
+        if (valign != 1) {
+          cell += HtmlFormatAttrName(kHtmlTagTd, kTdValign) + "\"" +
+                  (valign == 0 ? "top" : valign == 2 ? "bottom" : "middle") + "\"";
+        }
+        cell += HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
+                std::to_string(std::max(1, (c->getRight() - c->getLeft() + 7) / 15)) + "\"";
         std::u16string style;
         Ascii(&style, " style=\"");
+        // Top, left, bottom, right; a cell below the first row or right of
+        // the first column leaves the edge it shares with its neighbour to
+        // that neighbour, so the line is not drawn twice.
+        static const int kOrder[4] = {1, 0, 3, 2};  // the border block is left, top, right, bottom
         static const char* const kSides[4] = {"border-left:", "border-top:", "border-right:", "border-bottom:"};
-        for (int k = 0; k < 4; ++k) {
+        for (int k : kOrder) {
           const KwpBorder& b = c->m_borders.m_sides[k];
           Ascii(&style, kSides[k]);
-          if (b.width <= 0 || b.colour == kKwpNoColour) {
+          const bool shared = (k == 1 && rowIndex > 0) || (k == 0 && column > 0);
+          if (shared || b.width <= 0 || b.colour == kKwpNoColour) {
             Ascii(&style, "none;");
             continue;
           }
@@ -1272,6 +1286,25 @@ class Writer {
           Colour(&style, b.colour);
           Ascii(&style, ";");
         }
+        // The text's distance from each side, less half that side's line.
+        int32_t padding[4];
+        bool padded = false;
+        for (int k = 0; k < 4; ++k) {
+          const KwpBorder& b = c->m_borders.m_sides[k];
+          const int32_t line = b.width > 0 && b.colour != kKwpNoColour ? b.width : 0;
+          padding[k] = c->m_pFrame->m_textInsets[k] - line / 2;
+          padded = padded || padding[k] != 0;
+        }
+        if (padded) {
+          Ascii(&style, "padding:");
+          for (int k : {1, 2, 3, 0}) {  // top, right, bottom, left
+            if (k != 1) Ascii(&style, " ");
+            if (padding[k] >= 1) Points(&style, padding[k]);
+            else Ascii(&style, "0");
+          }
+          Ascii(&style, ";");
+        }
+        ++column;
         KrShapeFormat* fill = c->m_pFrame->shapeFormat();
         if (fill != nullptr && fill->m_fill.m_nType == kFillSolid) {
           Ascii(&style, "background:");
@@ -1304,6 +1337,7 @@ class Writer {
                          "\" style=\"border:none\"></td><![endif]>\r\n");
       }
       HtmlEmitEndTag(&stream, kHtmlTagTr);
+      ++rowIndex;
     }
     // Cells whose edges do not line up from row to row: a hidden row of one
     // borderless cell per column fixes the column widths for readers that
