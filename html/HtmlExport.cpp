@@ -1246,8 +1246,17 @@ class Writer {
         whole = c != nullptr && c->m_pFrame != nullptr && !laterPiece(c);
       }
       if (!whole) continue;
-      HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
+      // The row's height: down to the next row, or its first cell's for the
+      // last one.
+      const KwpCell* first = FirstCell(r);
+      const KwpCell* below = r->next() != nullptr ? FirstCell(r->next()) : nullptr;
+      const int32_t rowHeight = first == nullptr ? 0
+                                : below != nullptr ? below->getTop() - first->getTop()
+                                                   : first->getBottom() - first->getTop();
+      const std::string rowPixels = std::to_string(std::max(0, HtmlTwipsToPixels(rowHeight)));
+      HtmlEmitStartTag(&stream, kHtmlTagTr, "height=\"" + rowPixels + "\"");
       bool rowSpanning = false;
+      bool heightGiven = false;  // only the first cell of one row says the height
       int32_t column = 0;  // the cell's place in the written row
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
@@ -1265,6 +1274,11 @@ class Writer {
         }
         cell += HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
                 std::to_string(std::max(1, (c->getRight() - c->getLeft() + 7) / 15)) + "\"";
+        if (rowspan == 1 && !heightGiven) {
+          heightGiven = true;
+          const int32_t h = c->m_pFrame->m_rect.bottom - c->m_pFrame->m_rect.top;
+          cell += HtmlFormatAttrName(kHtmlTagTd, kTdHeight) + "\"" + std::to_string(std::max(0, HtmlTwipsToPixels(h))) + "\"";
+        }
         std::u16string style;
         Ascii(&style, " style=\"");
         // Top, left, bottom, right; a cell below the first row or right of
@@ -1325,15 +1339,9 @@ class Writer {
       if (rowSpanning) {
         // Readers that cannot stretch a row under a cell spanning rows get
         // the row's height from a hidden cell of no width.
-        const KwpCell* first = FirstCell(r);
-        const KwpCell* below = r->next() != nullptr ? FirstCell(r->next()) : nullptr;
-        const int32_t height = first == nullptr ? 0
-                               : below != nullptr ? below->getTop() - first->getTop()
-                                                  : first->getBottom() - first->getTop();
         // One piece, the cell right after the condition.
         stream.writeText("\r\n<![if !supportMisalignedRows]><td" + HtmlFormatAttrName(kHtmlTagTd, kTdWidth) +
-                         "\"0\"" + HtmlFormatAttrName(kHtmlTagTd, kTdHeight) + "\"" +
-                         std::to_string(std::max(0, HtmlTwipsToPixels(height))) +
+                         "\"0\"" + HtmlFormatAttrName(kHtmlTagTd, kTdHeight) + "\"" + rowPixels +
                          "\" style=\"border:none\"></td><![endif]>\r\n");
       }
       HtmlEmitEndTag(&stream, kHtmlTagTr);

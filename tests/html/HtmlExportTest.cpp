@@ -369,7 +369,17 @@ TEST_F(HtmlExportTest, CellsShareTheirInnerEdgesAndSayTheirAlignmentAndPadding) 
     } else {
       EXPECT_NE(tags[i].find(c.padding), std::string::npos);
     }
+    // The first cell of a row says the height, the second leaves it to it.
+    EXPECT_EQ(tags[i].find(" height=\"") != std::string::npos, i % 2 == 0);
   }
+  // Each row says its height.
+  size_t rows = 0;
+  for (size_t at = html.find("<tr"); at != std::string::npos; at = html.find("<tr", at + 1), ++rows) {
+    const std::string tag = html.substr(at, html.find('>', at) - at);
+    EXPECT_NE(tag.find(" height=\""), std::string::npos) << tag;
+    EXPECT_EQ(tag.find(" height=\"0\""), std::string::npos) << tag;
+  }
+  EXPECT_EQ(rows, 2u);
 }
 
 TEST_F(HtmlExportTest, ACellCutByAPageBreakGoesOutWhole) {
