@@ -734,6 +734,20 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         }
       }
       if (cell == nullptr) continue;  // fillers draw no lines
+      // Where the cell, or else its row, puts its text: the top, the middle
+      // or the bottom. Without either it stays at the top: a float beside
+      // text in a centred cell would be placed below the cell's foot.
+      {
+        const std::u16string* v = cell->element->attribute("valign");
+        if ((v == nullptr || v->empty()) && rowElement != nullptr) v = rowElement->attribute("valign");
+        int32_t code = 0;
+        if (v != nullptr && !v->empty()) {
+          std::string word;
+          for (char16_t ch : *v) word.push_back(ch < 0x80 ? HtmlLowerAscii(static_cast<char>(ch)) : '?');
+          code = word == "top" ? 0 : word == "bottom" ? 2 : 1;
+        }
+        cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (code << 2));
+      }
       const HtmlStyle* cs = cell->element->style.get();
       if (cs != nullptr && (cs->marginLeft > 0 || cs->marginRight > 0)) {
         const SideInsets sides = CellSideInsets(cell->element, inset);

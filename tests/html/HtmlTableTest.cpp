@@ -387,6 +387,31 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
   EXPECT_EQ(body.find("lazy"), std::string::npos) << body;
 }
 
+TEST_F(HtmlTableTest, CellsStandTheirTextWhereTheirValignSays) {
+  // Each cell's frame: 0 top, 1 middle, 2 bottom; a cell that says nothing
+  // keeps the top. The text was always at the top, whatever the cell or its
+  // row said.
+  ASSERT_EQ(openAll(write("va.htm",
+                          "<html><body><table>"
+                          "<tr><td>m</td><td valign=TOP>t</td><td valign=bottom>b</td><td valign=baseline>x</td></tr>"
+                          "<tr valign=bottom><td>r</td><td valign=top>own</td></tr>"
+                          "</table></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  const std::vector<std::vector<int32_t>> expect = {{0, 0, 2, 1}, {2, 0}};
+  size_t r = 0;
+  for (KwpRow* row = tables[0]->table()->getRowAt(0); row != nullptr; row = row->next(), ++r) {
+    ASSERT_LT(r, expect.size());
+    for (size_t i = 0; i < expect[r].size(); ++i) {
+      KwpCell* c = row->getCellAt(static_cast<int32_t>(i));
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(c->m_pFrame->verticalAlignment(), expect[r][i]) << r << "," << i;
+    }
+  }
+  EXPECT_EQ(r, expect.size());
+}
+
 TEST_F(HtmlTableTest, PicturePercentagesAndAGivenHeightSetTheSize) {
   // The picture is 2 x 1 pixels. Percentages in the body are of an A4
   // sheet: half its width is 5,953 twips (they were of the text width), a
