@@ -387,6 +387,38 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
   EXPECT_EQ(body.find("lazy"), std::string::npos) << body;
 }
 
+TEST_F(HtmlTableTest, EmptySpacerCellsKeepTheirRowsLow) {
+  // A 5-pixel empty cell: one space on a line exactly 75 twips high, and
+  // its row stays low; one of 20 pixels (300 twips) or with content keeps
+  // the usual empty paragraph. The spacer's row took a full text line.
+  struct Case {
+    const char* cell;
+    int32_t exact;  // the line's exact height, 0: not set
+  } const cases[] = {{"<td height=5></td>", 75}, {"<td height=20></td>", 0}, {"<td height=5>x</td>", 0}, {"<td></td>", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    ASSERT_EQ(openAll(write("sp.htm", std::string("<html><body><table cellpadding=0 cellspacing=0><tr>") + c.cell +
+                                          "</tr></table></body></html>")),
+              1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    KwpCell* cell = tables[0]->table()->getRowAt(0)->getCellAt(0);
+    ASSERT_NE(cell, nullptr);
+    KwpLine* line = cell->m_pFrame->linkedText()->first();
+    ASSERT_NE(line, nullptr);
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(line->m_nParaIndex);
+    if (c.exact == 0) {
+      EXPECT_NE(pp.lineRule == 2 && pp.lineValue == 75, true);
+      continue;
+    }
+    EXPECT_EQ(pp.lineRule, 2);
+    EXPECT_EQ(static_cast<int32_t>(pp.lineValue), c.exact);
+    ASSERT_EQ(line->getCount(), 2);
+    EXPECT_EQ(line->getAt(0)->code, ' ');
+    EXPECT_LT(cell->m_pFrame->m_rect.bottom - cell->m_pFrame->m_rect.top, 200);
+  }
+}
+
 TEST_F(HtmlTableTest, CellsStandTheirTextWhereTheirValignSays) {
   // Each cell's frame: 0 top, 1 middle, 2 bottom; a cell that says nothing
   // keeps the top. The text was always at the top, whatever the cell or its
