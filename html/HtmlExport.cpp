@@ -1272,6 +1272,13 @@ class Writer {
           cell += HtmlFormatAttrName(kHtmlTagTd, kTdValign) + "\"" +
                   (valign == 0 ? "top" : valign == 2 ? "bottom" : "middle") + "\"";
         }
+        // A solid fill is the cell's background colour.
+        KrShapeFormat* fill = c->m_pFrame->shapeFormat();
+        if (fill != nullptr && fill->m_fill.m_nType == kFillSolid) {
+          std::u16string colour;
+          Colour(&colour, fill->m_fill.m_crColor);
+          cell += HtmlFormatAttrName(kHtmlTagTd, kTdBgcolor) + "\"" + Narrow(colour) + "\"";
+        }
         cell += HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
                 std::to_string(std::max(1, (c->getRight() - c->getLeft() + 7) / 15)) + "\"";
         if (rowspan == 1 && !heightGiven) {
@@ -1319,12 +1326,6 @@ class Writer {
           Ascii(&style, ";");
         }
         ++column;
-        KrShapeFormat* fill = c->m_pFrame->shapeFormat();
-        if (fill != nullptr && fill->m_fill.m_nType == kFillSolid) {
-          Ascii(&style, "background:");
-          Colour(&style, fill->m_fill.m_crColor);
-          Ascii(&style, ";");
-        }
         Ascii(&style, "\"");
         HtmlEmitStartTag(&stream, kHtmlTagTd, cell + Narrow(style));
         int32_t pieces = 0;

@@ -308,7 +308,7 @@ TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
 // A cell that a page break cuts goes out as one cell holding the text of
 // all its pieces, not as a cell per page.
 TEST_F(HtmlExportTest, CellsShareTheirInnerEdgesAndSayTheirAlignmentAndPadding) {
-  ASSERT_EQ(openAll(doc(), write("cells.htm", "<table border=1><tr><td>a</td><td>b</td></tr>"
+  ASSERT_EQ(openAll(doc(), write("cells.htm", "<table border=1><tr><td bgcolor=#FF0000>a</td><td>b</td></tr>"
                                               "<tr><td>c</td><td>d</td></tr></table>")),
             1);
   // Per cell, in reading order: its vertical alignment (0 top, 1 centre,
@@ -369,6 +369,9 @@ TEST_F(HtmlExportTest, CellsShareTheirInnerEdgesAndSayTheirAlignmentAndPadding) 
     } else {
       EXPECT_NE(tags[i].find(c.padding), std::string::npos);
     }
+    // A filled cell says its colour as bgcolor, not as a style.
+    EXPECT_EQ(tags[i].find(" bgcolor=\"#FF0000\"") != std::string::npos, i == 0);
+    EXPECT_EQ(tags[i].find("background:"), std::string::npos);
     // The first cell of a row says the height, the second leaves it to it.
     EXPECT_EQ(tags[i].find(" height=\"") != std::string::npos, i % 2 == 0);
   }
