@@ -690,7 +690,11 @@ void OmmlObject::finish() {
           else if (is(v, "top")) a->m_baseJc = 1;
           else if (is(v, "bot")) a->m_baseJc = 2;
         }
-        if (p == "m:maxDist") onOff(v, &a->m_fullWidthFlag);
+        if (p == "m:maxDist") {
+          onOff(v, &a->m_fullWidthFlag);
+          // Spread over the host's text: only a word-processor host has one.
+          if (a->m_fullWidthFlag != 0) a->m_fullWidth = m_pEquation->hostTextWidth();
+        }
         if (p == "m:objDist") onOff(v, &a->m_objectDistance);
         if (p == "m:rSp" && v != nullptr) a->m_rowSpacing = leadingInt(v);
         if (p == "m:rSpRule" && v != nullptr) {
@@ -823,6 +827,7 @@ OmmlEquation* OmmlEquation::clone() const {
   copy->m_bParagraph = m_bParagraph;
   copy->m_bFailed = m_bFailed;
   copy->m_nDefaultSize = m_nDefaultSize;
+  copy->m_nHostTextWidth = m_nHostTextWidth;
   copy->m_nPosition = m_nPosition;
   copy->m_bPositionSeen = m_bPositionSeen;
   if (m_pTree == nullptr) return copy.release();

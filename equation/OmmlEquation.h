@@ -82,6 +82,11 @@ class OmmlEquation : public KrTextBox {
   // The size in points of runs that give none (the text size around the
   // equation); 0 keeps the host's. Set before the first element is read.
   void setDefaultSize(int32_t points) { m_nDefaultSize = points; }
+  // The text width of the word-processor document around the equation
+  // (twips): an equation array that asks for the full width spans it. Set
+  // before the first element is read.
+  void setHostTextWidth(int32_t twips) { m_nHostTextWidth = twips > 0 ? twips : 0; }
+  int32_t hostTextWidth() const { return m_nHostKind == 15 ? m_nHostTextWidth : 0; }
   // A presentation's default run style (host kind 20): its runs' a:rPr
   // apply it before their own. Set before the first element is read.
   void setPresentationRunStyle(const OmmlRunStyle& style) {
@@ -158,6 +163,7 @@ class OmmlEquation : public KrTextBox {
   OmmlReaderBase* m_pBound = nullptr;
   int32_t m_nHostKind;
   int32_t m_nDefaultSize = 0;
+  int32_t m_nHostTextWidth = 0;
   void* m_pHostStore = nullptr;
   int32_t m_nHostSlide = 0;
   bool m_bFailed = false;

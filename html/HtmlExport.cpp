@@ -1248,6 +1248,7 @@ class Writer {
     }
     style += "\"";
     HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + style);
+    int32_t rowIndex = 0;  // rows written
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
       bool whole = false;
       for (int32_t i = 0; i < r->getCellCount() && !whole; ++i) {
@@ -1255,24 +1256,58 @@ class Writer {
         whole = c != nullptr && c->m_pFrame != nullptr && !laterPiece(c);
       }
       if (!whole) continue;
-      HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
+      // The row's height: down to the next row, or its first cell's for the
+      // last one.
+      const KwpCell* first = FirstCell(r);
+      const KwpCell* below = r->next() != nullptr ? FirstCell(r->next()) : nullptr;
+      const int32_t rowHeight = first == nullptr ? 0
+                                : below != nullptr ? below->getTop() - first->getTop()
+                                                   : first->getBottom() - first->getTop();
+      const std::string rowPixels = std::to_string(std::max(0, HtmlTwipsToPixels(rowHeight)));
+      HtmlEmitStartTag(&stream, kHtmlTagTr, "height=\"" + rowPixels + "\"");
       bool rowSpanning = false;
+      bool heightGiven = false;  // only the first cell of one row says the height
+      int32_t column = 0;  // the cell's place in the written row
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
         if (c == nullptr || c->m_pFrame == nullptr || laterPiece(c)) continue;
         const int32_t colspan = std::max(1, indexOf(x, c->getRight()) - indexOf(x, c->getLeft()));
         const int32_t rowspan = std::max(1, indexOf(y, c->getBottom()) - indexOf(y, c->getTop()));
-        std::string cell = HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
-                           std::to_string(std::max(1, (c->getRight() - c->getLeft() + 7) / 15)) + "\"";
+        std::string cell;
         if (colspan > 1) cell += HtmlFormatAttrName(kHtmlTagTd, kTdColspan) + "\"" + std::to_string(colspan) + "\"";
         if (rowspan > 1) cell += HtmlFormatAttrName(kHtmlTagTd, kTdRowspan) + "\"" + std::to_string(rowspan) + "\"";
+        // Readers centre a cell's text unless told: top and bottom are said.
+        const int32_t valign = c->m_pFrame->verticalAlignment();
+        if (valign != 1) {
+          cell += HtmlFormatAttrName(kHtmlTagTd, kTdValign) + "\"" +
+                  (valign == 0 ? "top" : valign == 2 ? "bottom" : "middle") + "\"";
+        }
+        // A solid fill is the cell's background colour.
+        KrShapeFormat* fill = c->m_pFrame->shapeFormat();
+        if (fill != nullptr && fill->m_fill.m_nType == kFillSolid) {
+          std::u16string colour;
+          Colour(&colour, fill->m_fill.m_crColor);
+          cell += HtmlFormatAttrName(kHtmlTagTd, kTdBgcolor) + "\"" + Narrow(colour) + "\"";
+        }
+        cell += HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
+                std::to_string(std::max(1, (c->getRight() - c->getLeft() + 7) / 15)) + "\"";
+        if (rowspan == 1 && !heightGiven) {
+          heightGiven = true;
+          const int32_t h = c->m_pFrame->m_rect.bottom - c->m_pFrame->m_rect.top;
+          cell += HtmlFormatAttrName(kHtmlTagTd, kTdHeight) + "\"" + std::to_string(std::max(0, HtmlTwipsToPixels(h))) + "\"";
+        }
         std::u16string style;
         Ascii(&style, " style=\"");
+        // Top, left, bottom, right; a cell below the first row or right of
+        // the first column leaves the edge it shares with its neighbour to
+        // that neighbour, so the line is not drawn twice.
+        static const int kOrder[4] = {1, 0, 3, 2};  // the border block is left, top, right, bottom
         static const char* const kSides[4] = {"border-left:", "border-top:", "border-right:", "border-bottom:"};
-        for (int k = 0; k < 4; ++k) {
+        for (int k : kOrder) {
           const KwpBorder& b = c->m_borders.m_sides[k];
           Ascii(&style, kSides[k]);
-          if (b.width <= 0 || b.colour == kKwpNoColour) {
+          const bool shared = (k == 1 && rowIndex > 0) || (k == 0 && column > 0);
+          if (shared || b.width <= 0 || b.colour == kKwpNoColour) {
             Ascii(&style, "none;");
             continue;
           }
@@ -1282,12 +1317,25 @@ class Writer {
           Colour(&style, b.colour);
           Ascii(&style, ";");
         }
-        KrShapeFormat* fill = c->m_pFrame->shapeFormat();
-        if (fill != nullptr && fill->m_fill.m_nType == kFillSolid) {
-          Ascii(&style, "background:");
-          Colour(&style, fill->m_fill.m_crColor);
+        // The text's distance from each side, less half that side's line.
+        int32_t padding[4];
+        bool padded = false;
+        for (int k = 0; k < 4; ++k) {
+          const KwpBorder& b = c->m_borders.m_sides[k];
+          const int32_t line = b.width > 0 && b.colour != kKwpNoColour ? b.width : 0;
+          padding[k] = c->m_pFrame->m_textInsets[k] - line / 2;
+          padded = padded || padding[k] != 0;
+        }
+        if (padded) {
+          Ascii(&style, "padding:");
+          for (int k : {1, 2, 3, 0}) {  // top, right, bottom, left
+            if (k != 1) Ascii(&style, " ");
+            if (padding[k] >= 1) Points(&style, padding[k]);
+            else Ascii(&style, "0");
+          }
           Ascii(&style, ";");
         }
+        ++column;
         Ascii(&style, "\"");
         HtmlEmitStartTag(&stream, kHtmlTagTd, cell + Narrow(style));
         int32_t pieces = 0;
@@ -1302,18 +1350,13 @@ class Writer {
       if (rowSpanning) {
         // Readers that cannot stretch a row under a cell spanning rows get
         // the row's height from a hidden cell of no width.
-        const KwpCell* first = FirstCell(r);
-        const KwpCell* below = r->next() != nullptr ? FirstCell(r->next()) : nullptr;
-        const int32_t height = first == nullptr ? 0
-                               : below != nullptr ? below->getTop() - first->getTop()
-                                                  : first->getBottom() - first->getTop();
         // One piece, the cell right after the condition.
         stream.writeText("\r\n<![if !supportMisalignedRows]><td" + HtmlFormatAttrName(kHtmlTagTd, kTdWidth) +
-                         "\"0\"" + HtmlFormatAttrName(kHtmlTagTd, kTdHeight) + "\"" +
-                         std::to_string(std::max(0, HtmlTwipsToPixels(height))) +
+                         "\"0\"" + HtmlFormatAttrName(kHtmlTagTd, kTdHeight) + "\"" + rowPixels +
                          "\" style=\"border:none\"></td><![endif]>\r\n");
       }
       HtmlEmitEndTag(&stream, kHtmlTagTr);
+      ++rowIndex;
     }
     // Cells whose edges do not line up from row to row: a hidden row of one
     // borderless cell per column fixes the column widths for readers that

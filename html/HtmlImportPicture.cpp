@@ -133,6 +133,8 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
   const bool own = e->name == "v:image";  // a VML picture places itself
   const bool member = e->tag() == kHtmlTagOther && (own || e->parent() != nullptr) && !m_vmlGroups.empty();
   KrRect place;
+  // A percentage sets no side of its own when the other side is given.
+  bool widthPercent = false;
   if (member) {
     place = vmlBox(own ? e : e->parent());
     w = std::max(1, place.right - place.left);
@@ -143,13 +145,19 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
   } else {
     const int32_t aw = HtmlParseLengthAttribute(e->attributeUtf8("width"));
     const int32_t ah = HtmlParseLengthAttribute(e->attributeUtf8("height"));
-    w = aw > 0 ? static_cast<int64_t>(aw) * 15 : aw < 0 ? static_cast<int64_t>(available) * -aw / 100 : 0;
-    h = ah > 0 ? static_cast<int64_t>(ah) * 15 : 0;
+    // Percentages in the body are of an A4 sheet (11,906 by 16,838 twips);
+    // in a cell or a box, of its width, and a height has nothing to be of.
+    const bool body = m_available <= 0;
+    const int64_t wideBasis = body ? 11906 : available;
+    const int64_t highBasis = body ? 16838 : 0;
+    w = aw > 0 ? static_cast<int64_t>(aw) * 15 : aw < 0 ? wideBasis * -aw / 100 : 0;
+    h = ah > 0 ? static_cast<int64_t>(ah) * 15 : ah < 0 ? highBasis * -ah / 100 : 0;
     // A size in the style wins over the attributes, as a browser shows it.
     const int32_t sw = StyleLength(e, "width");
     const int32_t sh = StyleLength(e, "height");
     if (sw > 0) w = sw;
     if (sh > 0) h = sh;
+    widthPercent = aw < 0 && sw <= 0;
   }
   if (w == 0) w = StyleLength(box, "width");
   if (h == 0) h = StyleLength(box, "height");
@@ -167,13 +175,16 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
     // A picture that cannot be read or recognised keeps a small placeholder
     // of 28 x 30 pixels, and a given side the proportions 1 : 1.142; its
     // alternative text is not shown.
-    if (w > 0 && h == 0) h = w * 1142 / 1000;
-    if (h > 0 && w == 0) w = h * 1000 / 1142;
+    if (h > 0 && (w == 0 || widthPercent)) w = h * 1000 / 1142;
+    else if (w > 0 && h == 0) h = w * 1142 / 1000;
+    widthPercent = false;  // both sides are set now
     pw = 28 * 15;
     ph = 30 * 15;
   }
-  if (w > 0 && h == 0) h = w * ph / pw;
-  if (h > 0 && w == 0) w = h * pw / ph;
+  // A given height sets the width of a picture whose width is absent or a
+  // percentage; a given width the height of one without.
+  if (h > 0 && (w == 0 || widthPercent)) w = h * pw / ph;
+  else if (w > 0 && h == 0) h = w * ph / pw;
   if (w == 0 && h == 0) {
     w = pw;
     h = ph;

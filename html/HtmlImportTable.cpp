@@ -711,7 +711,30 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         if (text->first() == nullptr) {
           // Every cell holds at least an empty paragraph.
           const HtmlStyle* s = cell != nullptr ? cell->element->style.get() : nullptr;
-          appendEmptyParagraph(text, s != nullptr ? propsOf(*s, false) : plainProps);
+          const uint16_t props = s != nullptr ? propsOf(*s, false) : plainProps;
+          // An empty cell lower than 200 twips (a spacer) holds one space on
+          // a line exactly that high, so that its row keeps the height.
+          const int32_t low = cell != nullptr && cell->element->children().empty()
+                                  ? HeightOf(cell->element) * 15 : 0;
+          if (low > 0 && low < 200) {
+            KwpParaProps pp;
+            pp.reset();
+            pp.lineRule = 2;
+            pp.lineValue = low;
+            const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+            KwpItemList* items = new KwpItemList(2);
+            items->cellAt(0)->set(' ', props, kKwpCharText, 0);
+            items->cellAt(1)->set(10, props, kKwpCharText, 0);
+            KwpLine* line = new KwpLine();
+            line->setCells(items);
+            line->m_nParaIndex = index >= 0 ? index : 0;
+            line->m_nTop = 0;
+            line->setFlag(kKwpLineParaPos, 3);
+            line->setFlag(kKwpLineNeedsLayout, 1);
+            text->append(line);
+          } else {
+            appendEmptyParagraph(text, props);
+          }
         }
       }
       for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = inset;
@@ -734,6 +757,20 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         }
       }
       if (cell == nullptr) continue;  // fillers draw no lines
+      // Where the cell, or else its row, puts its text: the top, the middle
+      // or the bottom. Without either it stays at the top: a float beside
+      // text in a centred cell would be placed below the cell's foot.
+      {
+        const std::u16string* v = cell->element->attribute("valign");
+        if ((v == nullptr || v->empty()) && rowElement != nullptr) v = rowElement->attribute("valign");
+        int32_t code = 0;
+        if (v != nullptr && !v->empty()) {
+          std::string word;
+          for (char16_t ch : *v) word.push_back(ch < 0x80 ? HtmlLowerAscii(static_cast<char>(ch)) : '?');
+          code = word == "top" ? 0 : word == "bottom" ? 2 : 1;
+        }
+        cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (code << 2));
+      }
       const HtmlStyle* cs = cell->element->style.get();
       if (cs != nullptr && (cs->marginLeft > 0 || cs->marginRight > 0)) {
         const SideInsets sides = CellSideInsets(cell->element, inset);

@@ -23,6 +23,7 @@ enum : int32_t {
   kTableBorder = 3,
   kTableCellpadding = 7,
   kTableCellspacing = 8,
+  kTdBgcolor = 2,
   kTdColspan = 6,
   kTdHeight = 7,
   kTdRowspan = 9,

@@ -2350,6 +2350,13 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
         if (vertical != 3) {
           cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (vertical << 2));
         }
+        // Upright text (direction 1) and its rotated-letters form (2) run
+        // top to bottom in the cell, as in a text box.
+        const uint32_t direction = c.property & 7;
+        if (direction == 1 || direction == 2) {
+          cf->m_nVertical = static_cast<uint8_t>(direction + 1);
+          cf->setDirection2(2);
+        }
         SetCellBorders(m_info, c.borderFillId, kc);
         SetTableBorders(m_info, t, static_cast<uint32_t>(r), static_cast<uint32_t>(i),
                         rect.left <= 0, rect.top <= 0, rect.right >= extentRight,

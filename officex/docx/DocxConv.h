@@ -249,6 +249,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   KwpPage* currentPage();
   // The width the body text (or story) gives tables.
   int32_t textWidth() const;
+  // The width between the margins of the section in force.
+  int32_t sectionTextWidth() const;
   uint16_t defaultRunIndex();
   // The paragraph that ends a cell takes no automatic space after.
   void dropCellEndSpace(std::vector<KwpLine*>* lines);

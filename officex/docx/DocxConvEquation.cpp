@@ -23,6 +23,7 @@ void DocxConv::beginEquation(XmlCallbackFrame* frame) {
   // Its runs take the paragraph's text size unless they give their own.
   resolveParagraph();
   if (m_equation != nullptr && m_paraBase.size > 0) m_equation->setDefaultSize(m_paraBase.size / 20);
+  if (m_equation != nullptr) m_equation->setHostTextWidth(sectionTextWidth());
   if (m_equation == nullptr || m_equation->startElement(frame) == 0) {
     m_equation.reset();
     frame->flags |= kXmlSkip;

@@ -254,6 +254,10 @@ int32_t DocxConv::textWidth() const {
       if (width > 0) return static_cast<int32_t>(std::min<int64_t>(width, kMaxColumnWidth));
     }
   }
+  return sectionTextWidth();
+}
+
+int32_t DocxConv::sectionTextWidth() const {
   const auto& sections = m_reader->sections();
   if (sections.empty()) return 9360;
   const size_t i = std::min(static_cast<size_t>(m_sectionIndex), sections.size() - 1);

@@ -39,11 +39,13 @@ std::vector<std::string> corpusFiles() {
 // one equation, as the document readers route them.
 class Host : public XmlHandler {
  public:
-  explicit Host(int32_t hostKind) : m_hostKind(hostKind) {}
+  explicit Host(int32_t hostKind, int32_t textWidth = 0)
+      : m_hostKind(hostKind), m_textWidth(textWidth) {}
   int32_t CallbackStartElement(XmlCallbackFrame* f) override {
     const std::string name = f->element->name;
     if (name == "m:oMathPara" || name == "m:oMath") {
       equations.push_back(std::make_unique<OmmlEquation>(m_hostKind));
+      if (m_textWidth > 0) equations.back()->setHostTextWidth(m_textWidth);
       equations.back()->startElement(f);
     }
     return 1;
@@ -56,6 +58,7 @@ class Host : public XmlHandler {
 
  private:
   int32_t m_hostKind;
+  int32_t m_textWidth;
 };
 
 const char* const kNs =
@@ -1034,5 +1037,41 @@ TEST_F(OmmlTest, PropertyValuesOutsideTheirListsChangeNothing) {
                      &host));
     auto* a = static_cast<MathEqArray*>(host.equations.at(0)->root()->child(0));
     EXPECT_EQ(a->m_baseJc, std::string(v) == "top" ? 1 : 2) << v;
+  }
+}
+
+TEST_F(OmmlTest, AFullWidthArraySpansTheHostsText) {
+  struct Row {
+    int32_t hostKind;
+    const char* props;
+    bool full;
+  } rows[] = {
+      {15, "<m:eqArrPr><m:maxDist m:val=\"on\"/></m:eqArrPr>", true},
+      {15, "<m:eqArrPr><m:maxDist m:val=\"on\"/><m:maxDist m:val=\"off\"/></m:eqArrPr>", false},
+      {15, "<m:eqArrPr><m:objDist m:val=\"on\"/></m:eqArrPr>", false},
+      {15, "", false},
+      // Only a word processor has a text width to spread over.
+      {20, "<m:eqArrPr><m:maxDist m:val=\"on\"/></m:eqArrPr>", false},
+  };
+  const int32_t kTextWidth = 9000;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.props);
+    Host host(row.hostKind, kTextWidth);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:eqArr>" + row.props + "<m:e>" +
+                         run("a") + "</m:e><m:e>" + run("bb") + "</m:e></m:eqArr></m:oMath></w:p>",
+                     &host));
+    ASSERT_EQ(host.equations.size(), 1u);
+    auto* a = static_cast<MathEqArray*>(host.equations[0]->root()->child(0));
+    const int32_t width = host.equations[0]->width();
+    if (row.full) {
+      EXPECT_EQ(a->m_fullWidth, kTextWidth);
+      EXPECT_GE(width, kTextWidth);
+      // A copy keeps the span.
+      std::unique_ptr<OmmlEquation> copy(host.equations[0]->clone());
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(copy->width(), width);
+    } else {
+      EXPECT_LT(width, kTextWidth / 4);
+    }
   }
 }

@@ -325,6 +325,84 @@ TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
 
 // A cell that a page break cuts goes out as one cell holding the text of
 // all its pieces, not as a cell per page.
+TEST_F(HtmlExportTest, CellsShareTheirInnerEdgesAndSayTheirAlignmentAndPadding) {
+  ASSERT_EQ(openAll(doc(), write("cells.htm", "<table border=1><tr><td bgcolor=#FF0000>a</td><td>b</td></tr>"
+                                              "<tr><td>c</td><td>d</td></tr></table>")),
+            1);
+  // Per cell, in reading order: its vertical alignment (0 top, 1 centre,
+  // 2 bottom, 3 read as centre), the extra distance of its text from its
+  // left side beyond half its line, and what the export says.
+  struct Cell {
+    int32_t valign, left;
+    const char* attribute;  // null: no valign written
+    bool topNone, leftNone;
+    const char* padding;  // null: none written
+  } const cells[] = {{0, 0, "valign=\"top\"", false, false, nullptr},
+                     {2, 0, "valign=\"bottom\"", false, true, nullptr},
+                     {1, 0, nullptr, true, false, nullptr},
+                     {3, 120, "valign=\"middle\"", true, true, "padding:0 0 0 6pt;"}};
+  size_t n = 0;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+    for (KwpRow* r = f->table()->getRowAt(0); r != nullptr; r = r->next()) {
+      for (int32_t i = 0; i < r->getCellCount() && n < 4; ++i, ++n) {
+        KwpCell* c = r->getCellAt(i);
+        ASSERT_NE(c->m_pFrame, nullptr);
+        c->m_pFrame->m_nFlags0 = static_cast<uint8_t>((c->m_pFrame->m_nFlags0 & ~0x0C) | (cells[n].valign << 2));
+        for (int k = 0; k < 4; ++k) {
+          const KwpBorder& b = c->m_borders.m_sides[k];
+          ASSERT_GT(b.width, 0) << "the fixture's cells should have lines";
+          c->m_pFrame->m_textInsets[k] = b.width / 2 + (k == 0 ? cells[n].left : 0);
+        }
+      }
+    }
+  }
+  ASSERT_EQ(n, 4u);
+  uint16_t* buffer = HtmlExporter::exportToBuffer(doc(), nullptr);
+  ASSERT_NE(buffer, nullptr);
+  std::string html;
+  for (const uint16_t* p = buffer; *p != 0; ++p) html.push_back(static_cast<char>(*p < 0x80 ? *p : '?'));
+  KrFree(buffer);
+  std::vector<std::string> tags;
+  for (size_t at = html.find("<td"); at != std::string::npos; at = html.find("<td", at + 1)) {
+    tags.push_back(html.substr(at, html.find('>', at) - at));
+  }
+  ASSERT_EQ(tags.size(), 4u) << html;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    SCOPED_TRACE(tags[i]);
+    const Cell& c = cells[i];
+    if (c.attribute == nullptr) {
+      EXPECT_EQ(tags[i].find("valign="), std::string::npos);
+    } else {
+      EXPECT_NE(tags[i].find(c.attribute), std::string::npos);
+    }
+    EXPECT_EQ(tags[i].find("border-top:none;") != std::string::npos, c.topNone);
+    EXPECT_EQ(tags[i].find("border-left:none;") != std::string::npos, c.leftNone);
+    // The shared edges come first, the cell's own bottom and right after.
+    EXPECT_LT(tags[i].find("border-top:"), tags[i].find("border-left:"));
+    EXPECT_LT(tags[i].find("border-left:"), tags[i].find("border-bottom:solid"));
+    EXPECT_LT(tags[i].find("border-bottom:"), tags[i].find("border-right:solid"));
+    if (c.padding == nullptr) {
+      EXPECT_EQ(tags[i].find("padding:"), std::string::npos);
+    } else {
+      EXPECT_NE(tags[i].find(c.padding), std::string::npos);
+    }
+    // A filled cell says its colour as bgcolor, not as a style.
+    EXPECT_EQ(tags[i].find(" bgcolor=\"#FF0000\"") != std::string::npos, i == 0);
+    EXPECT_EQ(tags[i].find("background:"), std::string::npos);
+    // The first cell of a row says the height, the second leaves it to it.
+    EXPECT_EQ(tags[i].find(" height=\"") != std::string::npos, i % 2 == 0);
+  }
+  // Each row says its height.
+  size_t rows = 0;
+  for (size_t at = html.find("<tr"); at != std::string::npos; at = html.find("<tr", at + 1), ++rows) {
+    const std::string tag = html.substr(at, html.find('>', at) - at);
+    EXPECT_NE(tag.find(" height=\""), std::string::npos) << tag;
+    EXPECT_EQ(tag.find(" height=\"0\""), std::string::npos) << tag;
+  }
+  EXPECT_EQ(rows, 2u);
+}
+
 TEST_F(HtmlExportTest, ACellCutByAPageBreakGoesOutWhole) {
   std::string page = "<table border=1><tr><td>";
   for (int i = 0; i < 120; ++i) page += "<p>line " + std::to_string(i) + "</p>";

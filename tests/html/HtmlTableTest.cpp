@@ -387,6 +387,91 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
   EXPECT_EQ(body.find("lazy"), std::string::npos) << body;
 }
 
+TEST_F(HtmlTableTest, EmptySpacerCellsKeepTheirRowsLow) {
+  // A 5-pixel empty cell: one space on a line exactly 75 twips high, and
+  // its row stays low; one of 20 pixels (300 twips) or with content keeps
+  // the usual empty paragraph. The spacer's row took a full text line.
+  struct Case {
+    const char* cell;
+    int32_t exact;  // the line's exact height, 0: not set
+  } const cases[] = {{"<td height=5></td>", 75}, {"<td height=20></td>", 0}, {"<td height=5>x</td>", 0}, {"<td></td>", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    ASSERT_EQ(openAll(write("sp.htm", std::string("<html><body><table cellpadding=0 cellspacing=0><tr>") + c.cell +
+                                          "</tr></table></body></html>")),
+              1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    KwpCell* cell = tables[0]->table()->getRowAt(0)->getCellAt(0);
+    ASSERT_NE(cell, nullptr);
+    KwpLine* line = cell->m_pFrame->linkedText()->first();
+    ASSERT_NE(line, nullptr);
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(line->m_nParaIndex);
+    if (c.exact == 0) {
+      EXPECT_NE(pp.lineRule == 2 && pp.lineValue == 75, true);
+      continue;
+    }
+    EXPECT_EQ(pp.lineRule, 2);
+    EXPECT_EQ(static_cast<int32_t>(pp.lineValue), c.exact);
+    ASSERT_EQ(line->getCount(), 2);
+    EXPECT_EQ(line->getAt(0)->code, ' ');
+    EXPECT_LT(cell->m_pFrame->m_rect.bottom - cell->m_pFrame->m_rect.top, 200);
+  }
+}
+
+TEST_F(HtmlTableTest, CellsStandTheirTextWhereTheirValignSays) {
+  // Each cell's frame: 0 top, 1 middle, 2 bottom; a cell that says nothing
+  // keeps the top. The text was always at the top, whatever the cell or its
+  // row said.
+  ASSERT_EQ(openAll(write("va.htm",
+                          "<html><body><table>"
+                          "<tr><td>m</td><td valign=TOP>t</td><td valign=bottom>b</td><td valign=baseline>x</td></tr>"
+                          "<tr valign=bottom><td>r</td><td valign=top>own</td></tr>"
+                          "</table></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  const std::vector<std::vector<int32_t>> expect = {{0, 0, 2, 1}, {2, 0}};
+  size_t r = 0;
+  for (KwpRow* row = tables[0]->table()->getRowAt(0); row != nullptr; row = row->next(), ++r) {
+    ASSERT_LT(r, expect.size());
+    for (size_t i = 0; i < expect[r].size(); ++i) {
+      KwpCell* c = row->getCellAt(static_cast<int32_t>(i));
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(c->m_pFrame->verticalAlignment(), expect[r][i]) << r << "," << i;
+    }
+  }
+  EXPECT_EQ(r, expect.size());
+}
+
+TEST_F(HtmlTableTest, PicturePercentagesAndAGivenHeightSetTheSize) {
+  // The picture is 2 x 1 pixels. Percentages in the body are of an A4
+  // sheet: half its width is 5,953 twips (they were of the text width), a
+  // tenth of its height 1,683 (percent heights were dropped); a given
+  // height sets the width of a picture whose width is a percentage.
+  write("dot.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+  struct Case {
+    const char* attributes;
+    int32_t width, height;
+  } const cases[] = {
+      {"width='50%'", 5953, 2976},
+      {"height=100", 3000, 1500},
+      {"width='50%' height=20", 600, 300},
+      {"height='10%'", 3366, 1683},
+      {"width=40 height='10%'", 600, 1683},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_EQ(openAll(write("pc.htm", std::string("<html><body><p><img src='dot.png' ") + c.attributes +
+                                          "></p></body></html>")),
+              1);
+    const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->m_rect.right - pictures[0]->m_rect.left, c.width);
+    EXPECT_EQ(pictures[0]->m_rect.bottom - pictures[0]->m_rect.top, c.height);
+  }
+}
+
 TEST_F(HtmlTableTest, PictureBorderAttributeOutlinesTheFrame) {
   // The border attribute was ignored: every picture frame, read or not, had
   // no line at all.
