@@ -124,6 +124,10 @@ const char* PictureType(const std::string& bytes, const char** extension) {
   return "application/octet-stream";
 }
 
+// The folder of a clipboard page being written, where its rendered
+// pictures go beside it; empty otherwise.
+std::string g_pictureFolder;
+
 class Writer {
  public:
   Writer(KwpDoc* doc, std::vector<HtmlExportPart>* parts) : m_doc(doc), m_parts(parts), m_root(doc) {
@@ -1155,9 +1159,9 @@ class Writer {
     // The memory form's pictures stay in the engine's temporary folder
     // (none without one); the archive's pass through it, or through /tmp,
     // under names of this process.
-    std::string folder;
+    std::string folder = g_pictureFolder;
     if (KrEngineContext* ctx = KrGetContext()) {
-      if (ctx->m_szEngineTempFolder[0] != 0) folder = ctx->m_szEngineTempFolder;
+      if (folder.empty() && ctx->m_szEngineTempFolder[0] != 0) folder = ctx->m_szEngineTempFolder;
     }
     if (folder.empty() && m_parts == nullptr) return std::string();
     if (folder.empty()) folder = "/tmp";
@@ -1572,6 +1576,61 @@ std::string HtmlExporter::mhtBytes(const std::string& pageUtf8, const std::vecto
   }
   s += "\r\n--" + boundary + "--\r\n";
   return s;
+}
+
+namespace {
+
+// Writes bytes to path through "<path>.qbk" renamed over it; false (and no
+// file) when any of it failed.
+bool WriteWhole(const std::string& target, const std::string& bytes) {
+  const std::string temporary = target + ".qbk";
+  KrFile* file = KrFileOpen(temporary.c_str(), "wb", 0, 0, 0);
+  if (file == nullptr) return false;
+  bool ok = true;
+  for (size_t at = 0; at < bytes.size() && ok;) {
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(bytes.size() - at, 1 << 20));
+    ok = KrFileWrite(file, bytes.data() + at, n) == n;
+    at += static_cast<size_t>(n);
+  }
+  ok = KrFileClose(file) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
+// Sets the clipboard page's picture folder for one write and clears it
+// again, also when the write unwinds.
+struct PictureFolderScope {
+  explicit PictureFolderScope(const char* folder) { g_pictureFolder = folder != nullptr ? folder : ""; }
+  ~PictureFolderScope() { g_pictureFolder.clear(); }
+  PictureFolderScope(const PictureFolderScope&) = delete;
+  PictureFolderScope& operator=(const PictureFolderScope&) = delete;
+};
+
+}  // namespace
+
+int32_t HtmlExporter::writeBlockFile(KwpDoc* doc, KwpLine* first, const std::vector<KwpFrame*>& frames,
+                                     const char* path, const char* pictureFolder) {
+  if (path == nullptr || *path == 0 || doc == nullptr || (first == nullptr && frames.empty())) return 0;
+  std::string bytes;
+  try {
+    PictureFolderScope scope(pictureFolder);
+    std::u16string page;
+    if (first != nullptr) {
+      if (!exportText(doc, first, true, &page, nullptr)) return 0;
+    } else {
+      Writer w(doc, nullptr);
+      w.frames(frames);
+      if (w.blocks == 0) return 0;
+      HtmlOutputStream out;
+      w.root().write(&out, w.out);
+      page = out.take();
+    }
+    bytes = HtmlToUtf8(page);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return WriteWhole(path, bytes) ? 1 : 0;
 }
 
 int32_t HtmlExporter::exportToTempFile(const char* path, KwpDoc* doc, KwpLine* lines) {

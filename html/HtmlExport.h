@@ -43,6 +43,13 @@ class HtmlExporter {
   // The file form: the document as a web archive at `path`. 1 when the
   // whole file was written, else 0 (and no file is left).
   static int32_t exportToTempFile(const char* path, KwpDoc* doc, KwpLine* lines);
+  // A clipboard block's page: the lines from `first` (to their list's
+  // end), or without lines the frames, as a UTF-8 HTML page at `path`;
+  // pictures that need a rendered file go to `pictureFolder` and are
+  // named by their "file://" address. 1 when the whole file was written,
+  // else 0 (and no file is left).
+  static int32_t writeBlockFile(KwpDoc* doc, KwpLine* first, const std::vector<KwpFrame*>& frames,
+                                const char* path, const char* pictureFolder);
   // The archive's bytes for a page and its parts.
   static std::string mhtBytes(const std::string& pageUtf8, const std::vector<HtmlExportPart>& parts);
 };

@@ -357,4 +357,10 @@ void HtmlInstallReader() {
   hooks.htmlExport = [](KwpDoc* doc, const char* path) {
     return HtmlExporter::exportToTempFile(path, doc, nullptr);
   };
+  hooks.htmlWriteBlock = [](KwpDoc* doc, KwpLine* first, KwpFrame* const* frames, int32_t frameCount,
+                            const char* path, const char* pictureFolder) {
+    std::vector<KwpFrame*> list;
+    for (int32_t i = 0; frames != nullptr && i < frameCount; ++i) list.push_back(frames[i]);
+    return HtmlExporter::writeBlockFile(doc, first, list, path, pictureFolder);
+  };
 }

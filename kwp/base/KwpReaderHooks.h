@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class KwpDoc;
+class KwpFrame;
+class KwpLine;
 class KwpObject;
 
 struct KwpReaderHooks {
@@ -56,6 +58,11 @@ struct KwpReaderHooks {
   // The HTML writer: the document as a web archive at the path (1 written,
   // 0 not, the target then untouched).
   int32_t (*htmlExport)(KwpDoc* doc, const char* path);
+  // A clipboard block's page: the lines from first (without lines the
+  // frameCount frames) as an HTML file at the path, its rendered pictures
+  // in pictureFolder (1 written, 0 not, no file then).
+  int32_t (*htmlWriteBlock)(KwpDoc* doc, KwpLine* first, KwpFrame* const* frames, int32_t frameCount,
+                            const char* path, const char* pictureFolder);
 };
 
 // The process-wide table; the readers' installers write their parts.

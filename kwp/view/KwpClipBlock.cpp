@@ -23,7 +23,9 @@
 #include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/model/styles/KwpStyle.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
+#include "common/context/KrFileSystem.h"
 #include "common/context/KrHeap.h"
+#include "kwp/base/KwpReaderHooks.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
@@ -953,4 +955,31 @@ void KwpClipBlock::tablePlainText(KrString* out) const {
     }
   }
   if (!text.empty()) *out = KrString(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+int32_t KwpClipBlock::writeHtmlFile(std::string* outPath) const {
+  if (outPath != nullptr) outPath->clear();
+  KwpLine* first = nullptr;
+  std::vector<KwpFrame*> list;
+  if (kind == kText || kind == 3) {
+    first = lines != nullptr ? lines->first() : nullptr;
+    if (first == nullptr) return 0;
+  } else if (kind == kObjects || kind == kCells) {
+    for (KwpFrame* f = frames != nullptr ? frames->first() : nullptr; f != nullptr; f = frames->next(f)) {
+      list.push_back(f);
+    }
+    if (list.empty()) return 0;
+  } else {
+    return 0;
+  }
+  // The lines name the records of the document they came from.
+  auto writer = KwpGetReaderHooks().htmlWriteBlock;
+  if (sourceDoc == nullptr || writer == nullptr) return 0;
+  char folder[512];
+  if (KrMakeClipboardSlot(folder, sizeof folder) == 0 || folder[0] == 0) return 0;
+  std::string path(folder);
+  path += "/clipboard.htm";
+  if (writer(sourceDoc, first, list.data(), static_cast<int32_t>(list.size()), path.c_str(), folder) == 0) return 0;
+  if (outPath != nullptr) *outPath = path;
+  return 1;
 }

@@ -209,6 +209,22 @@ KwpFrame* KwpView::objectAt(int32_t x, int32_t y) {
   KrPoint p(x, y);
   screenToDocPoint(page, &p);
   KwpFrameList& list = m_pDoc->m_floatFrames;
+  // Pen annotations (ink and pen-drawn frames) are thin strokes: while the
+  // document has any, the point picks one within 52 pixels of its box.
+  auto annotation = [](const KwpFrame* f) {
+    return f->m_nType == kKwpFrameInk || (f->m_nPenFlags & KwpFrame::kPenDrawing) != 0;
+  };
+  bool annotated = false;
+  for (KwpFrame* f = list.first(); f != nullptr && !annotated; f = list.next(f)) annotated = annotation(f);
+  if (annotated) {
+    const int64_t gx = toTwips(52, scaleX()), gy = toTwips(52, scaleY());
+    for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+      if (f->getPage() != page || !annotation(f)) continue;
+      const KrRect& r = f->m_rect;
+      if (p.x >= r.left - gx && p.x <= r.right + gx && p.y >= r.top - gy && p.y <= r.bottom + gy) return f;
+    }
+    return nullptr;
+  }
   for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
     if (f->getPage() != page) continue;
     const KrRect& r = f->m_rect;

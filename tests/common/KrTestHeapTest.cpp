@@ -2,11 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include "common/context/KrContextPointItem.h"
 #include "common/context/KrHeap.h"
 
 namespace {
 
 using KrTestHeapTest = KrTestHeap;
+
+// A new context point item holds zero words, no buffer, the origin and flag
+// 1; the buffers it is handed are its own: replacing one frees it, handing
+// the same one again keeps it, and the item's end frees the last.
+TEST_F(KrTestHeapTest, AContextPointItemFreesTheBuffersItOwns) {
+  auto* item = new KrContextPointItem();
+  EXPECT_EQ(item->word0, 0);
+  EXPECT_EQ(item->word1, 0);
+  EXPECT_EQ(item->word2, 0);
+  EXPECT_EQ(item->buffer, nullptr);
+  EXPECT_EQ(item->point.x, 0);
+  EXPECT_EQ(item->point.y, 0);
+  EXPECT_EQ(item->flags, 1);
+  void* first = KrMalloc(40 * 1024);
+  ASSERT_NE(first, nullptr);
+  item->takeBuffer(first);
+  item->takeBuffer(first);
+  EXPECT_EQ(item->buffer, first);
+  EXPECT_EQ(bytesTaken(), 40u * 1024u + 16u);
+  void* second = KrMalloc(48 * 1024);
+  ASSERT_NE(second, nullptr);
+  item->takeBuffer(second);
+  EXPECT_EQ(bytesTaken(), 48u * 1024u + 16u);
+  delete item;  // through the virtual destructor
+  EXPECT_EQ(bytesTaken(), 0u);
+}
 
 // A large block first sets the main pool up (its first arena) and is then
 // taken apart from it; freeing the block leaves the arena empty but counted.

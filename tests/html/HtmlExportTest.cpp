@@ -18,6 +18,9 @@
 #include "html/HtmlExport.h"
 #include "html/HtmlMht.h"
 #include "html/HtmlSource.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpClipBlock.h"
+#include "platform/BSettings.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/text/KwpFieldList.h"
@@ -243,6 +246,63 @@ TEST_F(HtmlExportTest, CopyAsHtmlGivesTheBodyContentAsUtf16) {
   EXPECT_NE(selected.find(u"two"), std::u16string::npos);
   EXPECT_EQ(selected.find(u"<table"), std::u16string::npos);
   EXPECT_EQ(selected.find(u"three"), std::u16string::npos);
+}
+
+// A copied text goes to the host's clipboard as an HTML page in a fresh
+// clipboard folder; a block with nothing to write, or whose document is
+// gone, writes nothing.
+TEST_F(HtmlExportTest, ACopiedBlockIsWrittenAsAnHtmlPageInTheClipboardFolder) {
+  char dir[] = "/tmp/kwphtmlclipXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char saved[kBClipboardCapacity];
+  std::memcpy(saved, g_BufClipboardPath, sizeof saved);
+  std::snprintf(g_BufClipboardPath, sizeof g_BufClipboardPath, "%s", dir);
+  ASSERT_EQ(openAll(doc(), write("b.htm", "<html><body><p>one <b>two</b></p><p>three</p></body></html>")), 1);
+  doc()->m_caret.selectAll();
+  KwpClipBlock* block = KwpClipBlock::fromSelection(doc());
+  ASSERT_NE(block, nullptr);
+  std::string path = "x";
+  ASSERT_EQ(block->writeHtmlFile(&path), 1);
+  EXPECT_EQ(path.rfind(std::string(dir) + "/koclip1/", 0), 0u) << path;
+  std::ifstream in(path, std::ios::binary);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("<html"), std::string::npos);
+  EXPECT_NE(page.find("font-weight:bold;\">two</span>"), std::string::npos) << page;
+  ASSERT_NE(page.find("three"), std::string::npos);
+  EXPECT_LT(page.find("one"), page.find("three"));
+
+  // Each write takes the next folder.
+  std::string again;
+  ASSERT_EQ(block->writeHtmlFile(&again), 1);
+  EXPECT_NE(again, path);
+
+  struct Case {
+    const char* what;
+    int32_t kind;
+    bool dropLines, dropDoc;
+  } cases[] = {
+      {"an inline-object block", KwpClipBlock::kInlineObject, false, false},
+      {"an object block without frames", KwpClipBlock::kObjects, false, false},
+      {"a text block without lines", KwpClipBlock::kText, true, false},
+      {"a block whose document is gone", KwpClipBlock::kText, false, true},
+  };
+  for (const Case& c : cases) {
+    KwpClipBlock* b = KwpClipBlock::fromSelection(doc());
+    ASSERT_NE(b, nullptr) << c.what;
+    b->kind = c.kind;
+    if (c.dropLines) {
+      delete b->lines;
+      b->lines = nullptr;
+    }
+    if (c.dropDoc) b->sourceDoc = nullptr;
+    std::string none = "x";
+    EXPECT_EQ(b->writeHtmlFile(&none), 0) << c.what;
+    EXPECT_TRUE(none.empty()) << c.what;
+    delete b;
+  }
+  delete block;
+  std::memcpy(g_BufClipboardPath, saved, sizeof saved);
+  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 // Start tags go through the emitters: a run's font name outside ASCII stays

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,12 @@ class KwpClipBlock : public KwpObject {
   // Row by row and cell by cell, the text characters of each cell without
   // paragraph ends, other characters as spaces, a tab between two cells.
   void tablePlainText(KrString* out) const;
+  // Writes the block for the host's clipboard as an HTML page in the
+  // engine's next clipboard folder (its rendered pictures beside it) and
+  // gives the file's path in outPath. Only a text block with lines, or an
+  // object or cell block with frames, of a document still open; 1 when the
+  // file was written, else 0.
+  int32_t writeHtmlFile(std::string* outPath = nullptr) const;
   // Whether a cell's character is text through the block's records.
   bool isTextChar(uint16_t propIndex, uint16_t code, uint8_t kind, uint8_t flags) const;
 

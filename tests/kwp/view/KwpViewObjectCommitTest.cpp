@@ -1478,3 +1478,41 @@ TEST_F(KwpViewObjectCommitTest, ALineEndGrabbedAtItsHandleGluesToTheSiteItIsDrag
   sel()->clear(false);
   view()->pointerState = 0;
 }
+
+namespace {
+
+// The object under a point: a frame whose box holds it; while the document
+// has pen annotations, only an annotation within 52 pixels (780 twips at
+// 15 twips a pixel) of its box.
+TEST_F(KwpViewObjectCommitTest, ThePointPicksAPenAnnotationWithinItsMargin) {
+  KwpFrame* box = shape(21, KrRect(1440, 1440, 2880, 2160));
+  auto at = [&](int32_t x, int32_t y) {
+    KrPoint p(x, y);
+    view()->docToScreenPoint(page, &p);
+    return view()->objectAt(p.x, p.y);
+  };
+  EXPECT_EQ(at(2000, 1800), box);
+  EXPECT_EQ(at(3500, 1800), nullptr);
+
+  KwpFrame* ink = shape(22, KrRect(6000, 3000, 6100, 3100), kKwpFrameInk);
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    KwpFrame* want;
+  } cases[] = {
+      {"on the stroke's box", 6050, 3050, ink},
+      {"500 twips right of it", 6600, 3050, ink},
+      {"700 twips above it", 6050, 2300, ink},
+      {"1000 twips left of it", 5000, 3050, nullptr},
+      {"inside the plain box", 2000, 1800, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.want) << c.what;
+
+  // A pen-drawn shape counts as an annotation too.
+  ink->m_nType = kKwpFrameTextBox;
+  EXPECT_EQ(at(6600, 3050), nullptr);
+  box->m_nPenFlags = KwpFrame::kPenDrawing;
+  EXPECT_EQ(at(3500, 1800), box);
+}
+
+}  // namespace
