@@ -62,6 +62,15 @@ void RemoveWritten(const char* path) {
   rmdir(folder.c_str());
 }
 
+// Opens the private temporary file `name` for writing, its path in `path`;
+// null, and nothing left behind, when it cannot be made.
+KrFile* OpenWritten(const char* name, char* path, size_t capacity) {
+  if (!TempPath(name, path, capacity)) return nullptr;
+  KrFile* file = KrFileOpen(path, "wb+", 0, 0, 0);
+  if (file == nullptr) RemoveWritten(path);
+  return file;
+}
+
 // The text of a label after its last "/" or "\".
 const char* LastComponent(const char* label) {
   const char* last = label;
@@ -115,13 +124,8 @@ void KrOleObject::append(KrOleObject* object) {
 
 int32_t KrOleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, const char* fileName) {
   char path[kPathCapacity];
-  if (!TempPath(fileName, path, sizeof path)) {
-    m_error = kNoFile;
-    return 0;
-  }
-  KrFile* file = KrFileOpen(path, "wb+", 0, 0, 0);
+  KrFile* file = OpenWritten(fileName, path, sizeof path);
   if (file == nullptr) {
-    RemoveWritten(path);
     m_error = kNoFile;
     return 0;
   }
@@ -157,13 +161,8 @@ int32_t KrOleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, con
 
 int32_t KrOleObject::writeBytes(const uint8_t* data, uint32_t size, const char* fileName) {
   char path[kPathCapacity];
-  if (!TempPath(fileName, path, sizeof path)) {
-    m_error = kNoFile;
-    return 0;
-  }
-  KrFile* file = KrFileOpen(path, "wb+", 0, 0, 0);
+  KrFile* file = OpenWritten(fileName, path, sizeof path);
   if (file == nullptr) {
-    RemoveWritten(path);
     m_error = kNoFile;
     return 0;
   }
