@@ -14,7 +14,6 @@
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
-#include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 
 namespace {
@@ -247,28 +246,33 @@ int32_t getSelectionRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t f
   if (doc == nullptr || frame == nullptr || line == nullptr || out == nullptr || capacity <= 0)
     return 0;
   if (line->m_nTop == kKwpLineUnplaced) return 0;
-  // The band across the line is the line's range rectangle: from the line's
-  // top with its spacing and the paragraph's space before and after (asked
-  // first: a pending line is laid out for it).
-  KrRect band;
-  if (KwpLayout::getRangeRect(doc, frame, line, -1, -1, &band) == 0) return 0;
   const int32_t count = line->getCount();
   const int32_t np = static_cast<int32_t>(line->m_cellX.count());
   if (np == 0) return 0;
+  const int32_t bandTop = line->m_nTop - line->m_nExtentA;
+  const int32_t bandHeight =
+      line->m_nExtentA + line->m_nExtentB + KwpLayout::getLineSpacing(doc, line, true, true);
   const bool vertical = frame->m_nVertical != 0;
   int32_t written = 0;
   auto emit = [&](int32_t a, int32_t b) {
     if (written >= capacity) return;
-    KrRect r = band;
+    KrRect r;
     if (!vertical) {
       r.left = frame->m_rect.left + a;
       r.right = frame->m_rect.left + b;
-    } else if (frame->m_nDirection2 == 4) {
-      r.top = frame->m_rect.bottom - b;
-      r.bottom = frame->m_rect.bottom - a;
+      r.top = frame->m_rect.top + bandTop;
+      r.bottom = r.top + bandHeight;
     } else {
-      r.top = frame->m_rect.top + a;
-      r.bottom = frame->m_rect.top + b;
+      const int32_t dir = frame->m_nDirection2;
+      if (dir == 4) {
+        r.top = frame->m_rect.bottom - b;
+        r.bottom = frame->m_rect.bottom - a;
+      } else {
+        r.top = frame->m_rect.top + a;
+        r.bottom = frame->m_rect.top + b;
+      }
+      r.right = frame->m_rect.right - bandTop;
+      r.left = r.right - bandHeight;
     }
     r.normalize();
     out[written++] = r;

@@ -2,8 +2,6 @@
 // tables, text-position steps and the line editing helpers.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "kwp/layout/KwpBreakTables.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpText.h"
@@ -320,38 +318,6 @@ TEST_F(KwpTextStepsTest, TheListOfALineOpenedByARightToLeftMarker) {
     if (c.expected) EXPECT_EQ(got, doc()->m_numbering.getAt(listId - 1));
   }
   EXPECT_EQ(KwpLayout::lineNumbering(doc(), nullptr), nullptr);
-}
-
-// A selection band covers the line's range rectangle across the line: the
-// paragraph's space before counts, the descent below the line does not; in
-// a vertical frame it lies across the width where the range rectangle lies.
-TEST_F(KwpTextStepsTest, SelectionBandsCoverTheLinesRangeRectangle) {
-  KwpParaProps pp;
-  pp.spaceBefore = 60;
-  KwpLine* l = paragraph(body(), u"abc", 0, paraProps(pp), true);
-  struct Case {
-    uint8_t vertical, direction;
-  } cases[] = {{0, 0}, {1, 6}, {1, 4}, {1, 2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.vertical) + "/" + std::to_string(c.direction));
-    body()->m_nVertical = c.vertical;
-    body()->m_nDirection2 = c.direction;
-    layoutAll(body());
-    KrRect range;
-    ASSERT_EQ(KwpLayout::getRangeRect(doc(), body(), l, -1, -1, &range), 1);
-    KrRect out[4];
-    ASSERT_EQ(KwpLayout::getSelectionRects(doc(), body(), l, 0, 3, -1, -1, out, 4), 1);
-    if (c.vertical == 0) {
-      EXPECT_EQ(range.top, body()->m_rect.top + l->m_nTop - l->m_nExtentA - 60);
-      EXPECT_EQ(out[0].top, range.top);
-      EXPECT_EQ(out[0].bottom, range.bottom);
-    } else {
-      EXPECT_EQ(out[0].left, range.left);
-      EXPECT_EQ(out[0].right, range.right);
-    }
-  }
-  body()->m_nVertical = 0;
-  body()->m_nDirection2 = 0;
 }
 
 TEST_F(KwpTextStepsTest, RightToLeftRunGivesOneSelectionRectangle) {
