@@ -534,14 +534,20 @@ TEST_F(LinkManagerTest, ReferencesReadOpenWorkbooksOrTheirCachedValues) {
   EXPECT_EQ(group, manager->findCalcGroup(prices.get()));
   EXPECT_EQ(group->getCount(), 2);
   EXPECT_TRUE(group->contains(book.get()) && group->contains(prices.get()));
+  // A recalculation binds the links made since the last binding first and
+  // may make the groups again: the group is looked up after each.
   manager->recalcAll(set);
   EXPECT_FALSE(manager->isGroupDirty(book.get()));
+  group = manager->findCalcGroup(book.get());
+  ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->dirty, 0);
   manager->cellChanged(prices.get(), 0, 1, 1);
   EXPECT_TRUE(manager->isGroupDirty(book.get()));
   EXPECT_EQ(group->dirty, 1);
   manager->recalcAll(set);
   EXPECT_FALSE(manager->isGroupDirty(book.get()));
+  group = manager->findCalcGroup(book.get());
+  ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->dirty, 0);
   set->setAt(at, nullptr);  // Prices.xlsx leaves Main's set before it goes
 }
