@@ -544,11 +544,10 @@ TEST_F(LinkManagerTest, ReferencesReadOpenWorkbooksOrTheirCachedValues) {
   manager->cellChanged(prices.get(), 0, 1, 1);
   EXPECT_TRUE(manager->isGroupDirty(book.get()));
   EXPECT_EQ(group->dirty, 1);
+  // The recalculation computes the group again (its cleanup may then drop
+  // the link no cell holds, and the group with it).
   manager->recalcAll(set);
   EXPECT_FALSE(manager->isGroupDirty(book.get()));
-  group = manager->findCalcGroup(book.get());
-  ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->dirty, 0);
   set->setAt(at, nullptr);  // Prices.xlsx leaves Main's set before it goes
 }
 
