@@ -1644,22 +1644,5 @@ int32_t HtmlExporter::exportToTempFile(const char* path, KwpDoc* doc, KwpLine* l
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  // Written beside the target as "<target>.qbk", then renamed over it.
-  const std::string target(path);
-  const std::string temporary = target + ".qbk";
-  KrFile* file = KrFileOpen(temporary.c_str(), "wb", 0, 0, 0);
-  if (file == nullptr) return 0;
-  bool ok = true;
-  for (size_t at = 0; at < bytes.size() && ok;) {
-    const int32_t n = static_cast<int32_t>(std::min<size_t>(bytes.size() - at, 1 << 20));
-    ok = KrFileWrite(file, bytes.data() + at, n) == n;
-    at += static_cast<size_t>(n);
-  }
-  ok = KrFileClose(file) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    std::remove(temporary.c_str());
-    return 0;
-  }
-  return 1;
+  return WriteWhole(path, bytes) ? 1 : 0;
 }

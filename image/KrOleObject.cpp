@@ -122,6 +122,18 @@ void KrOleObject::append(KrOleObject* object) {
   last->m_next = object;
 }
 
+int32_t KrOleObject::keepWritten(KrFile* file, const char* path, bool ok) {
+  if (KrFileClose(file) != 0) ok = false;
+  if (!ok) {
+    m_error = kShortWrite;
+    RemoveWritten(path);
+    return 0;
+  }
+  m_path = KrString::fromCodePage(65001, path);
+  m_ownsFile = true;
+  return 1;
+}
+
 int32_t KrOleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, const char* fileName) {
   char path[kPathCapacity];
   KrFile* file = OpenWritten(fileName, path, sizeof path);
@@ -148,15 +160,7 @@ int32_t KrOleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, con
     throw;
   }
   KrFree(block);
-  if (KrFileClose(file) != 0) ok = false;
-  if (!ok) {
-    m_error = kShortWrite;
-    RemoveWritten(path);
-    return 0;
-  }
-  m_path = KrString::fromCodePage(65001, path);
-  m_ownsFile = true;
-  return 1;
+  return keepWritten(file, path, ok);
 }
 
 int32_t KrOleObject::writeBytes(const uint8_t* data, uint32_t size, const char* fileName) {
@@ -172,15 +176,7 @@ int32_t KrOleObject::writeBytes(const uint8_t* data, uint32_t size, const char* 
     ok = KrFileWrite(file, data + at, static_cast<int32_t>(want)) == static_cast<int32_t>(want);
     at += want;
   }
-  if (KrFileClose(file) != 0) ok = false;
-  if (!ok) {
-    m_error = kShortWrite;
-    RemoveWritten(path);
-    return 0;
-  }
-  m_path = KrString::fromCodePage(65001, path);
-  m_ownsFile = true;
-  return 1;
+  return keepWritten(file, path, ok);
 }
 
 int32_t KrOleObject::writeNative(KrStream* stream) {

@@ -11,6 +11,7 @@
 
 #include "common/text/KrString.h"
 
+struct KrFile;
 class KrStorage;
 class KrStream;
 class OoxmlPackage;
@@ -73,6 +74,9 @@ class KrOleObject {
   // Writes `size` bytes from memory to a file of that name in a folder of
   // its own; 1 when written (path() names it), else 0 with error() set.
   int32_t writeBytes(const uint8_t* data, uint32_t size, const char* fileName);
+  // Closes a file the writers made at `path`: kept as the object's file
+  // when it and the writing (`ok`) succeeded, else removed with error().
+  int32_t keepWritten(KrFile* file, const char* path, bool ok);
 
   int32_t m_source;
   int32_t m_content;
